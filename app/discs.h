@@ -1,0 +1,40 @@
+// The 250 discs of the animation: centres, radii and colours with their per-frame working
+// copies, the generator that scatters them, and the operations of one frame on them.
+#pragma once
+
+#include <cstdint>
+
+#include "app/random.h"
+#include "core/array.h"
+#include "core/point2.h"
+
+class kxSurface;
+
+// 0x00RRGGBB of a hue, saturation and value.
+uint32_t hsvToRgb(float h, float s, float v);
+
+class DiscSet {
+ public:
+  DiscSet() = default;
+  ~DiscSet();  // gives back colours, workRadii, radii, workPositions, positions, in that order
+
+  void setUpDiscs();
+  // One relaxation step (app/relax.cpp): 0, or 4 when memory ran out (discs unchanged).
+  int32_t relaxDiscs(int32_t surfaceHeight);
+  // Scales the layout to a surface of that size into the working copies (app/render.cpp).
+  void fitToSurface(float width, float height);
+
+  kxRandom random;
+  kxArray<Point2> positions;
+  kxArray<Point2> workPositions;
+  kxArray<float> radii;
+  kxArray<float> workRadii;
+  kxArray<uint32_t> colours;
+  uint32_t discCount = 0;
+};
+
+// True until the first relaxation step that gets past the neighbour lists.
+extern bool firstFrame;
+
+// Draws one anti-aliased, alpha-blended disc into the surface, clipped to it (app/render.cpp).
+void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour);

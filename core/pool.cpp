@@ -1,0 +1,76 @@
+// Block pool: chunks from the general heap, carved in order, released elements reused first.
+#include "core/pool.h"
+
+#include <cstring>
+
+void kxPool::Init(uint32_t elementSize_, uint32_t chunkSize_) {
+  elementSize = elementSize_;
+  chunkSize = chunkSize_;
+  chunks.Clear();
+  chunk = nullptr;
+  count = 0;
+  freeList = nullptr;
+  fill = chunkSize;  // the first Alloc obtains a chunk
+}
+
+void* kxPool::Alloc() {
+  for (;;) {
+    if (freeList) {
+      void* head = freeList;
+      std::memcpy(&freeList, head, sizeof freeList);  // blocks may be only 4-byte aligned
+      ++count;
+      return head;
+    }
+    if (fill < chunkSize) {
+      char* element = chunk + fill;
+      fill += elementSize;
+      ++count;
+      return element;
+    }
+    char* fresh = static_cast<char*>(kxHeapAlloc(chunkSize));
+    if (!fresh) return nullptr;
+    // A chunk that cannot be listed is never carved: enumeration, IndexOf and Clear see
+    // only listed chunks.
+    if (!chunks.Add(fresh)) {
+      kxHeapFree(fresh);
+      return nullptr;
+    }
+    chunk = fresh;
+    fill = 0;
+  }
+}
+
+void kxPool::Release(void* element) {
+  std::memcpy(element, &freeList, sizeof freeList);
+  freeList = element;
+  --count;
+}
+
+int32_t kxPool::IndexOf(const void* address) const {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  int32_t base = 0;
+  for (uint32_t k = 0; k < chunks.Count(); ++k) {
+    const uintptr_t c = reinterpret_cast<uintptr_t>(chunks[k]);
+    if (c <= a && a < c + chunkSize) return base + static_cast<int32_t>((a - c) / elementSize);
+    base += static_cast<int32_t>(chunkSize / elementSize);
+  }
+  return -1;
+}
+
+bool kxPool::Contains(const void* address) const {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  for (uint32_t k = 0; k < chunks.Count(); ++k) {
+    const uintptr_t c = reinterpret_cast<uintptr_t>(chunks[k]);
+    if (c <= a && a < c + chunkSize) return true;
+  }
+  return false;
+}
+
+void kxPool::Clear() {
+  for (uint32_t k = 0; k < chunks.Count(); ++k) kxHeapFree(chunks[k]);
+  chunks.Clear();
+  chunk = nullptr;
+  count = 0;
+  fill = chunkSize;
+  freeList = nullptr;
+}

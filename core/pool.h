@@ -1,0 +1,45 @@
+// kxPool: fixed-size elements carved from large chunks of the general heap, a LIFO free list,
+// and address-to-index lookup. Elements never move until Clear.
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+
+class kxPool {
+ public:
+  // The free-list link is a full pointer kept in an element's first bytes, so an element
+  // holds at least one pointer.
+  static constexpr uint32_t kMinElementSize = sizeof(void*) > 4 ? sizeof(void*) : 4;
+
+  kxPool() = default;
+  ~kxPool() { Clear(); }
+  kxPool(const kxPool&) = delete;
+  kxPool& operator=(const kxPool&) = delete;
+
+  void Init(uint32_t elementSize, uint32_t chunkSize);
+  void* Alloc();                        // null when no chunk could be obtained
+  void Release(void* element);          // element must be live and from this pool
+  int32_t IndexOf(const void* address) const;  // -1 outside every chunk
+  bool Contains(const void* address) const;
+  void Clear();
+
+  uint32_t ElementSize() const { return elementSize; }
+  uint32_t ChunkSize() const { return chunkSize; }
+  uint32_t LiveCount() const { return count; }
+  uint32_t Fill() const { return fill; }
+  const kxArray<char*>& Chunks() const { return chunks; }
+  // Slots of chunk k that slot enumeration visits: all of them, or up to the fill for the last.
+  uint32_t SlotsIn(uint32_t k) const {
+    return (k + 1 == chunks.Count() ? fill : chunkSize) / elementSize;
+  }
+
+ private:
+  char* chunk = nullptr;
+  uint32_t fill = 0;
+  uint32_t count = 0;
+  void* freeList = nullptr;
+  uint32_t elementSize = 0;
+  uint32_t chunkSize = 0;
+  kxArray<char*> chunks;
+};

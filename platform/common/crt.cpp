@@ -1,0 +1,16 @@
+// The C runtime generator the program relies on: a 32-bit linear congruential generator whose
+// state starts at 1 when the process starts (glibc's rand() is a different generator).
+#include "platform/platform.h"
+
+namespace {
+uint32_t state = 1;
+uint64_t calls = 0;
+}  // namespace
+
+int32_t plRand() {
+  state = state * 214013u + 2531011u;
+  ++calls;
+  return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+}
+
+uint64_t plRandCalls() { return calls; }

@@ -1,0 +1,29 @@
+// Shared by the files of the headless backend: the call record, forced failures, the last
+// error, and the reset hooks each file registers.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "platform/headless/headless.h"
+
+namespace headless {
+namespace internal {
+
+void record(const char* name, std::initializer_list<int64_t> args, const char* text = nullptr);
+// True when a forced failure applies to this call; it then sets the last error.
+bool shouldFail(const char* name);
+void setLastError(uint32_t code);
+uint32_t lastError();
+
+// Each file registers a function that puts its state back to the start; reset() calls them all.
+struct ResetHook {
+  explicit ResetHook(void (*fn)());
+};
+
+// The window procedure of a window (windows.cpp), null for none or a destroyed window.
+PlWindowProc procedureOf(PlWindow window);
+
+}  // namespace internal
+}  // namespace headless
