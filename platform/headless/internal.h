@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 
@@ -24,6 +25,20 @@ struct ResetHook {
 
 // The window procedure of a window (windows.cpp), null for none or a destroyed window.
 PlWindowProc procedureOf(PlWindow window);
+
+}  // namespace internal
+}  // namespace headless
+
+namespace headless {
+namespace internal {
+
+// Device contexts of windows (gdi.cpp): a DC that draws into the window's client pixels.
+PlDC makeWindowDC(PlWindow window);
+void releaseWindowDC(PlDC dc);
+
+// The client pixels of a window (windows.cpp): 0x00RRGGBB words, row 0 at the top; false for a
+// window that does not exist.
+bool clientPixels(PlWindow window, std::vector<uint32_t>** pixels, int32_t* width, int32_t* height);
 
 }  // namespace internal
 }  // namespace headless
