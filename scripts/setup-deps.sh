@@ -7,7 +7,7 @@ build_pkgs="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchm
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2"
 test_pkgs="xvfb openbox xdotool wmctrl x11-utils imagemagick clang libclang-rt-14-dev"
 run_pkgs=""
-bench_pkgs="libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb"
+bench_pkgs="libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb python3"
 
 want=""
 [ $# -eq 0 ] && set -- build test run bench

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Reads the benchmark figures (Google Benchmark JSON) and prints one table in which every
+comparison is a ratio of two figures measured in the same run.
+
+Usage: bench/report.py BENCH_JSON [MORE_JSON...]   (later files add to the first)
+       bench/report.py --merge OUT_JSON IN_JSON...  (writes the benchmarks of all into OUT_JSON)
+
+The ratio column is always time(this row) / time(compared with): below 1 the row is faster.
+"""
+import json
+import sys
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+SIZES = ["512x512", "1920x1080", "3840x2160"]
+FRAMES = [2, 50, 500]
+PHASES = [
+    ("fill", "Fill"),
+    ("mesh", "mesh + 250 insertions"),
+    ("lists", "neighbour lists"),
+    ("update", "per-disc update"),
+    ("fit", "fit"),
+    ("draw", "drawing"),
+    ("blit", "Blit into the window"),
+    ("tick", "whole tick"),
+]
+POINT_COUNTS = [250, 1000, 10000, 100000]
+
+
+def load(paths):
+    """name -> (ns per iteration, counters) for every benchmark in the files."""
+    figures = {}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                continue
+            name = b.get("run_name", b["name"])
+            if b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") != "median":
+                    continue
+            elif name in figures and figures[name][2]:
+                continue  # a median of repetitions is already in
+            ns = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
+            counters = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+            figures[name] = (ns, counters, b.get("run_type") == "aggregate")
+    return figures
+
+
+def merge(out_path, in_paths):
+    merged = None
+    for path in in_paths:
+        with open(path) as f:
+            data = json.load(f)
+        if merged is None:
+            merged = data
+        else:
+            merged["benchmarks"].extend(data.get("benchmarks", []))
+    with open(out_path, "w") as f:
+        json.dump(merged, f, indent=2)
+
+
+def fmt_ns(ns):
+    return f"{ns:,.0f}" if ns >= 100 else f"{ns:.1f}"
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == "--merge":
+        merge(argv[2], argv[3:])
+        return 0
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    figures = load(argv[1:])
+    ns = {name: fig[0] for name, fig in figures.items()}
+    rows = []  # (what, ns, per, compared with, ratio, target, met)
+
+    def add(what, name, per="", ref=None, ref_label="", target=None, scale=1.0):
+        """One row; the ratio is ns[name] / ns[ref] times scale."""
+        if name not in ns:
+            return
+        ratio = ""
+        met = ""
+        if ref is not None and ref in ns:
+            r = ns[name] / ns[ref] * scale
+            ratio = f"{r:.2f}"
+            if target is not None:
+                op, bound = target
+                ok = r <= bound if op == "<=" else r >= bound if op == ">=" else r > bound
+                met = "yes" if ok else "NO"
+        else:
+            ref_label = ""
+            target = None
+        tgt = f"{target[0]} {target[1]:g}" if target else ""
+        rows.append((what, fmt_ns(ns[name]), per, ref_label, ratio, tgt, met))
+
+    for size in SIZES:
+        add(f"floor {size} (fill + memcpy)", f"floor/{size}")
+    for size in SIZES:
+        floor = f"floor/{size}"
+        for frame in FRAMES:
+            for key, label in PHASES:
+                name = f"frame/{key}/{size}/{frame}"
+                per = ""
+                if key == "draw" and name in figures:
+                    pixels = figures[name][1].get("pixels", 0)
+                    if pixels:
+                        per = f"{ns[name] / pixels:.3f} ns/px ({pixels:,.0f} px)"
+                target = ("<=", 3) if key == "tick" and size == "512x512" and frame == 500 else None
+                add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
+    for size in SIZES:
+        for frame in FRAMES:
+            ours = f"frame/draw/{size}/{frame}"
+            add(f"Cairo drawing {size} frame {frame}", f"cairo/{size}/{frame}", "", ours,
+                "our drawing", (">=", 4))
+    for n in POINT_COUNTS:
+        ours = f"tri/ours/{n}"
+        per = f"{ns[ours] / n:.0f} ns/pt" if ours in ns else ""
+        # Growth with N: the cost per point relative to the cost per point at 250.
+        add(f"our mesh, {n} points (construction + insertion)", ours, per,
+            "tri/ours/250" if n != 250 else None, "ours at 250, per point" if n != 250 else "",
+            scale=250 / n)
+        lists = f"tri/ours_lists/{n}"
+        add(f"our mesh + neighbour lists, {n} points", lists,
+            f"{ns[lists] / n:.0f} ns/pt" if lists in ns else "", ours, "our mesh")
+        for peer, label in (("cgal_sorted", "CGAL, spatial sort"),
+                            ("cgal_in_order", "CGAL, given order"), ("qhull", "qhull")):
+            name = f"tri/{peer}/{n}"
+            add(f"{label}, {n} points", name, f"{ns[name] / n:.0f} ns/pt" if name in ns else "",
+                ours, "our mesh", (">", 1) if n == 250 else None)
+    for name in sorted(ns):
+        if name.startswith("present/ours/"):
+            size = name.split("/")[2]
+            add(f"present through SDL2 {size}", name, f"{1e9 / ns[name]:,.0f} fps")
+            plain = f"present/memcpy/{size}"
+            add(f"plain memcpy into the window surface {size}", plain,
+                f"{1e9 / ns[plain]:,.0f} fps" if plain in ns else "", name, "our present")
+
+    head = ("measurement", "ns", "per", "compared with", "ratio", "target", "met")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
+
+    def line(cells):
+        out = []
+        for i, c in enumerate(cells):
+            out.append(str(c).rjust(widths[i]) if i in (1, 4) else str(c).ljust(widths[i]))
+        return "| " + " | ".join(out) + " |"
+
+    print(line(head))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+    print("\nratio = time of the row / time of what it is compared with (below 1: the row is faster).")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
