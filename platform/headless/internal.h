@@ -42,3 +42,22 @@ bool clientPixels(PlWindow window, std::vector<uint32_t>** pixels, int32_t* widt
 
 }  // namespace internal
 }  // namespace headless
+
+namespace headless {
+namespace internal {
+
+// Fonts (text.cpp) keep their own records and the font selected in each DC, apart from the DC's
+// bitmap. gdi.cpp routes to them: plSelectObject of an object for which isFont is true answers
+// selectFont(dc, object) (the DC's previous font, or null) and leaves the DC's bitmap alone;
+// plDeleteObject of a font answers deleteFont(object); plReleaseDC and plDeleteDC call
+// forgetDC(dc); liveGdiObjects counts liveFonts() too.
+bool isFont(PlGdiObject object);
+PlGdiObject selectFont(PlDC dc, PlGdiObject font);
+bool deleteFont(PlGdiObject font);
+void forgetDC(PlDC dc);
+int32_t liveFonts();
+// The font selected in a DC, null when none.
+PlGdiObject selectedFont(PlDC dc);
+
+}  // namespace internal
+}  // namespace headless
