@@ -46,6 +46,8 @@ class kxArray {
     return *this;
   }
 
+  static constexpr uint32_t kMaxCount = 0x7FFFFFFFu;  // bits 1 to 31 of the count word
+
   uint32_t Count() const { return word >> 1; }
   bool FixedSize() const { return (word & 1u) != 0; }
   T* Data() const { return data; }
@@ -57,6 +59,7 @@ class kxArray {
   T* SetCount(uint32_t n, int sizing = 2) {
     const uint32_t flag = word & 1u;
     const uint32_t count = Count();
+    if (n > kMaxCount) return nullptr;  // the count word cannot hold it
     if (sizing == 2) sizing = static_cast<int>(flag);
     if (n == count && static_cast<uint32_t>(sizing) == flag) return data;
     if (flag) {
@@ -71,8 +74,9 @@ class kxArray {
     return data;
   }
 
-  // Appends one element; null (nothing stored) when growth fails or the size is fixed.
-  T* Add(const T& value) {
+  // Appends one element; null (nothing stored) when growth fails or the size is fixed. The
+  // value is taken by copy, so appending one of the array's own elements survives the growth.
+  T* Add(T value) {
     if (word & 1u) return nullptr;
     const uint32_t count = Count();
     if ((count & (count - 1)) == 0) {  // 0 or a power of two: the room is full
