@@ -101,4 +101,21 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& messageBoxes();
 
+// ---- text -------------------------------------------------------------------------------------
+// Fonts made by plCreateFontIndirect draw synthetic glyphs that depend on the code and on the
+// font's cell height (the request's height; 0 asks for the default of 16). Codes up to 32 and
+// 127 are blank: a 1 x 1 black box and no bitmap. Every other code has a black box of its own
+// size, edge pixels of 16 and an inside pattern of the other levels; codes that are multiples
+// of 6 reach below the baseline. Calls are recorded as "CreateFontIndirect" (height, weight,
+// italic, quality; text: the face), "SetBkMode" (mode), "GetGlyphOutline" (code, format,
+// buffer size) and "GetKerningPairs" (count); "GetGlyphOutline" and "GetKerningPairs" can be
+// made to fail with failCall.
+//
+// setGlyph gives code its metrics and bitmap for every font, in the 17-level gray format
+// (rows padded to 4 bytes, values 0..16); an empty bitmap makes a glyph with no bitmap.
+void setGlyph(uint32_t code, const PlGlyphMetrics& metrics, const std::vector<uint8_t>& bitmap);
+// The pairs every font reports from now on, in this order. By default a font reports four:
+// (A, V), (V, A), (T, o), (L, T), each kerned by -cell height / 14 pixels.
+void setKerningPairs(const std::vector<PlKerningPair>& pairs);
+
 }  // namespace headless
