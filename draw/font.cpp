@@ -169,7 +169,9 @@ int32_t kxFont::Build(const char* face, int32_t cellHeight_, float gamma_, int32
     const PlGlyphMetrics m = glyphMetrics[code];
     const kxGlyphLayout layout = kxLayoutGlyph(m);
     const uint32_t blockSize = layout.BlockSize();
-    if (!coverage.SetCount(pos + blockSize) || !glyphOffsets.Add(static_cast<int32_t>(pos)))
+    // An array that has nothing to hold yet answers null without having failed.
+    const uint32_t end = pos + blockSize;
+    if ((!coverage.SetCount(end) && end != 0) || !glyphOffsets.Add(static_cast<int32_t>(pos)))
       return 4;
     if (blockSize == 0) continue;
     uint8_t* block = coverage.Data() + pos;

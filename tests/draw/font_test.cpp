@@ -122,6 +122,15 @@ TEST_F(FontTest, ReductionIntoRowsColumnsAndPhases) {
   EXPECT_TRUE(blockOf(font, 'E').empty());
 }
 
+TEST_F(FontTest, FirstCodeWithoutMetricsStillBuilds) {
+  // Code 0's empty block comes before any coverage storage exists.
+  headless::failCall("GetGlyphOutline", 1, 0);
+  kxFont font("Arial", 7, 1.4f, 400, 0);
+  ASSERT_EQ(font.Built(), 1);
+  EXPECT_EQ(font.GlyphOffsets()[1], 0);
+  EXPECT_GT(font.Coverage().Count(), 0u);
+}
+
 TEST_F(FontTest, SaturatedPixelStays255AfterTheCurve) {
   headless::setGlyph('C', {4, 4, 0, 4, 5, 0}, std::vector<uint8_t>(16, 16));
   kxFont font("Arial", 7, 1.4f, 400, 0);
@@ -169,6 +178,40 @@ TEST_F(FontTest, GlyphBlocksLieBackToBack) {
     for (uint8_t v : blockOf(font, c)) inked += v != 0;
   }
   EXPECT_GT(inked, 0u);
+}
+
+// What the font relies on from the backend's glyphs: the size asked without a buffer is h rows
+// padded to 4 bytes, the bitmap has the 17 levels, a short buffer is refused, and glyphs
+// follow the cell height.
+TEST_F(FontTest, BackendGlyphsInTheGrayFormat) {
+  PlDC dc = plGetDC(nullptr);
+  const PlMat2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  uint32_t widths[2] = {0, 0};
+  for (int32_t height : {28, 56}) {
+    PlLogFont request = {};
+    request.height = height;
+    PlGdiObject font = plCreateFontIndirect(&request);
+    plSelectObject(dc, font);
+    PlGlyphMetrics m = {};
+    const uint32_t size = plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, 0, nullptr, &identity);
+    const uint32_t pitch = (m.blackBoxX + 3) & ~3u;
+    ASSERT_GT(m.blackBoxX * m.blackBoxY, 0u);
+    EXPECT_EQ(size, pitch * m.blackBoxY) << height;
+    std::vector<uint8_t> bits(size, 0xEE);
+    EXPECT_EQ(plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, size - 1, bits.data(), &identity),
+              PL_GDI_ERROR);
+    ASSERT_EQ(plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, size, bits.data(), &identity), size);
+    for (uint32_t i = 0; i < size; ++i) {
+      EXPECT_LE(bits[i], 16) << i;
+      if (i % pitch >= m.blackBoxX) {
+        EXPECT_EQ(bits[i], 0) << "padding " << i;
+      }
+    }
+    widths[height == 56] = m.blackBoxX;
+    plDeleteObject(font);
+  }
+  EXPECT_GT(widths[1], widths[0]);
+  plReleaseDC(nullptr, dc);
 }
 
 TEST_F(FontTest, KerningPairsChainInTheirBuckets) {
