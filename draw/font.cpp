@@ -193,8 +193,7 @@ int32_t kxFont::Build(const char* face, int32_t cellHeight_, float gamma_, int32
   if (kernPool && buckets) {
     const uint32_t count = plGetKerningPairs(hold.dc, 0, nullptr);
     if (count > 0) {
-      hold.pairs =
-          static_cast<PlKerningPair*>(kxHeapAlloc(sizeof(PlKerningPair) * size_t{count}));
+      hold.pairs = static_cast<PlKerningPair*>(kxHeapAlloc(sizeof(PlKerningPair) * size_t{count}));
       if (!hold.pairs) return 4;
       uint32_t got = plGetKerningPairs(hold.dc, count, hold.pairs);
       if (got > count) got = count;

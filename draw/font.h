@@ -79,8 +79,8 @@ class kxFont {
   kxMemChunk bucketStore{0};
   kxPool* kernPool = nullptr;
   KernEntry** buckets = nullptr;
-  kxArray<uint8_t> coverage;  // every glyph's block, in code order, back to back
-  kxArray<int32_t> glyphOffsets;  // entry c: where code c's block starts in coverage
+  kxArray<uint8_t> coverage;             // every glyph's block, in code order, back to back
+  kxArray<int32_t> glyphOffsets;         // entry c: where code c's block starts in coverage
   kxArray<PlGlyphMetrics> glyphMetrics;  // entry c: code c at four times the cell height
 };
 

@@ -66,8 +66,8 @@ Glyph synthesize(uint32_t code, int32_t height) {
   const int32_t top = static_cast<int32_t>(h) < ascent ? static_cast<int32_t>(h) : ascent;
   const int32_t oy = code % 6 == 0 ? static_cast<int32_t>(h) - descent : top;
   const int32_t ox = static_cast<int32_t>(code % 3);
-  g.metrics = PlGlyphMetrics{w, h, ox, oy,
-                             static_cast<int16_t>(ox + static_cast<int32_t>(w) + 1 + code % 2), 0};
+  g.metrics = PlGlyphMetrics{
+      w, h, ox, oy, static_cast<int16_t>(ox + static_cast<int32_t>(w) + 1 + code % 2), 0};
   const uint32_t pitch = (w + 3) & ~3u;
   g.bitmap.assign(static_cast<size_t>(pitch) * h, 0);
   for (uint32_t y = 0; y < h; ++y)

@@ -74,9 +74,9 @@ TEST(FontLayout, PhaseImagesOfABlock) {
     uint32_t block;
   };
   const Case cases[] = {
-      {5, 6, 6, 2, 0, 2, 2, {2, 2, 2, 2}, 16},
-      {6, 4, 4, 0, 1, 2, 1, {2, 2, 2, 3}, 9},
-      {0, 0, 0, 0, 3, 0, 0, {0, 1, 1, 1}, 0},  // w = 0 gives xphase 3
+      {5, 6, 6, 2, 0, 2, 2, {2, 2, 2, 2}, 16},  // four images of 2 x 2
+      {6, 4, 4, 0, 1, 2, 1, {2, 2, 2, 3}, 9},   // the last phase needs one more column
+      {0, 0, 0, 0, 3, 0, 0, {0, 1, 1, 1}, 0},   // w = 0 gives xphase 3
       {4, 1, -3, 3, 3, 1, 1, {1, 2, 2, 2}, 7},  // black box below the baseline
       {1, 1, 0, 0, 0, 1, 1, {1, 1, 1, 1}, 4},
   };
@@ -173,7 +173,8 @@ TEST_F(FontTest, GlyphBlocksLieBackToBack) {
   uint32_t inked = 0;
   for (uint32_t c = 0; c < 128; ++c) {
     const uint32_t size = kxLayoutGlyph(font.GlyphMetrics()[c]).BlockSize();
-    const uint32_t next = c + 1 < 128 ? static_cast<uint32_t>(offsets[c + 1]) : font.Coverage().Count();
+    const uint32_t next =
+        c + 1 < 128 ? static_cast<uint32_t>(offsets[c + 1]) : font.Coverage().Count();
     EXPECT_EQ(next - static_cast<uint32_t>(offsets[c]), size) << c;
     for (uint8_t v : blockOf(font, c)) inked += v != 0;
   }
@@ -193,14 +194,16 @@ TEST_F(FontTest, BackendGlyphsInTheGrayFormat) {
     PlGdiObject font = plCreateFontIndirect(&request);
     plSelectObject(dc, font);
     PlGlyphMetrics m = {};
-    const uint32_t size = plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, 0, nullptr, &identity);
+    const uint32_t size =
+        plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, 0, nullptr, &identity);
     const uint32_t pitch = (m.blackBoxX + 3) & ~3u;
     ASSERT_GT(m.blackBoxX * m.blackBoxY, 0u);
     EXPECT_EQ(size, pitch * m.blackBoxY) << height;
     std::vector<uint8_t> bits(size, 0xEE);
     EXPECT_EQ(plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, size - 1, bits.data(), &identity),
               PL_GDI_ERROR);
-    ASSERT_EQ(plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, size, bits.data(), &identity), size);
+    ASSERT_EQ(plGetGlyphOutline(dc, 'W', PL_GGO_GRAY4_BITMAP, &m, size, bits.data(), &identity),
+              size);
     for (uint32_t i = 0; i < size; ++i) {
       EXPECT_LE(bits[i], 16) << i;
       if (i % pitch >= m.blackBoxX) {
