@@ -1,0 +1,106 @@
+// Point location and incremental Delaunay insertion: walk to the triangle that holds the point,
+// join the point to its corners, then flip the edges that fail the in-circle test.
+#include <cmath>
+#include <initializer_list>
+
+#include "geometry/predicates.h"
+#include "geometry/quadedge.h"
+
+namespace {
+bool IsEndpoint(const Point2& x, Edge* e) {
+  return SamePoint(x, *e->Org()) || SamePoint(x, *e->Dest());
+}
+// The walk stops at e: x is in the triangle left of e, or on e.
+bool Holds(const Point2& x, Edge* e) {
+  return !RightOf(x, e) && RightOf(x, e->Onext()) && RightOf(x, e->Dprev());
+}
+constexpr SiteResult kOutOfMemory = {SiteOutcome::OutOfMemory, -1};
+}  // namespace
+
+// Strictly inside the bounding triangle and off its edges: the walk never leaves the triangle,
+// and no bounding edge is ever taken for the edge a point lies on.
+bool DelaunayMesh::Inside(const Point2& x) const {
+  if (!std::isfinite(x.x) || !std::isfinite(x.y)) return false;
+  for (int i = 0; i < 3; ++i) {
+    const Point2& o = corners[i];
+    const Point2& d = corners[(i + 1) % 3];
+    if (!(Tri(x, o, d) > 0.0) || OnSegment(x, o, d)) return false;
+  }
+  return true;
+}
+
+Edge* DelaunayMesh::Locate(const Point2& x) {
+  if (!Inside(x)) return nullptr;
+  // A walk through a triangulation enters each triangle at most once, and there are fewer
+  // triangles than edges; a longer walk is going round in circles on rounding errors.
+  Edge* e = startingEdge;
+  for (uint32_t steps = edges.LiveCount(); steps != 0; --steps) {
+    if (IsEndpoint(x, e)) return e;
+    if (RightOf(x, e))
+      e = e->Sym();
+    else if (!RightOf(x, e->Onext()))
+      e = e->Onext();
+    else if (!RightOf(x, e->Dprev()))
+      e = e->Dprev();
+    else
+      return e;
+  }
+  return LocateByScan(x);
+}
+
+Edge* DelaunayMesh::LocateByScan(const Point2& x) {
+  if (!Inside(x)) return nullptr;
+  Edge* found = nullptr;
+  ForEachRecord([&](QuadEdge* record) {
+    if (found || record->state < 0) return;
+    for (Edge* e : {&record->quarters[0], &record->quarters[2]}) {
+      if (IsEndpoint(x, e) || Holds(x, e)) {
+        found = e;
+        return;
+      }
+    }
+  });
+  return found;
+}
+
+SiteResult DelaunayMesh::InsertSite(const Point2& x) {
+  Edge* e = Locate(x);
+  if (!e) return {SiteOutcome::Rejected, -1};
+  if (IsEndpoint(x, e)) return {SiteOutcome::Duplicate, -1};
+  if (OnEdge(x, e)) {
+    // Remove the edge x lies on; e then bounds the quadrilateral of its two triangles.
+    e = e->Oprev();
+    DeleteEdge(e->Onext());
+  }
+  Edge* base = MakeEdge();
+  if (!base) return kOutOfMemory;
+  Point2* p = static_cast<Point2*>(points.Alloc());
+  if (!p) {
+    DeleteEdge(base);  // still isolated: nothing else refers to it
+    return kOutOfMemory;
+  }
+  *p = x;
+  base->Org() = e->Org();
+  base->Dest() = p;
+  Splice(base, e);
+  startingEdge = base;
+  // Join p to every other corner of the face that holds it.
+  do {
+    base = Connect(e, base->Sym());
+    if (!base) return kOutOfMemory;  // the mesh is a valid subdivision, only not triangulated
+    e = base->Oprev();
+  } while (e->Lnext() != startingEdge);
+  // Flip the suspect edges round p until each passes the in-circle test.
+  for (;;) {
+    Edge* t = e->Oprev();
+    if (RightOf(*t->Dest(), e) && InCircle(*e->Org(), *t->Dest(), *e->Dest(), x)) {
+      Swap(e);
+      e = e->Oprev();
+    } else if (e->Onext() == startingEdge) {
+      break;
+    } else {
+      e = e->Onext()->Lprev();
+    }
+  }
+  return {SiteOutcome::Vertex, points.IndexOf(p)};
+}
