@@ -239,9 +239,10 @@ TEST_F(SchedulerTest, RemoveCallbacksTakesEveryCallbackOfTheObject) {
       {{&x, &x}, {}},
       {{&y}, {&y}},
   };
+  bool deleted[4];  // outlives every probe that points at it
   for (const Case& c : cases) {
     clearAll();
-    bool deleted[4] = {false, false, false, false};
+    for (bool& d : deleted) d = false;
     for (size_t i = 0; i < c.owners.size(); ++i)
       kxAddCallback(new Probe(c.owners[i], [](Probe&) { return 0; }, &deleted[i]));
     EXPECT_EQ(kxRemoveCallbacks(&x), 0);
@@ -250,6 +251,7 @@ TEST_F(SchedulerTest, RemoveCallbacksTakesEveryCallbackOfTheObject) {
     EXPECT_EQ(left, c.left);
     for (size_t i = 0; i < c.owners.size(); ++i) EXPECT_EQ(deleted[i], c.owners[i] == &x) << i;
   }
+  clearAll();
 }
 
 TEST_F(SchedulerTest, AppRegistersOnConstructionAndTicksInTheFirstPass) {
