@@ -27,7 +27,10 @@ PlLock lock = {nullptr};
 // Zero before any code runs; storage given back at exit if anything is left.
 KX_PROCESS_OBJECT(KX_ORDER_POOLS) kxArray<kxPool*> kxPoolList;
 
-void* kxMemStorage::Allocate(size_t bytes) { return kxAlloc(static_cast<uint32_t>(bytes)); }
+// Sizes are 32-bit here; a larger request is refused rather than cut short.
+void* kxMemStorage::Allocate(size_t bytes) {
+  return bytes > UINT32_MAX ? nullptr : kxAlloc(static_cast<uint32_t>(bytes));
+}
 void kxMemStorage::Release(void* block) { kxFree(block); }
 
 const kxArray<kxPool*>& kxMemPools() { return kxPoolList; }

@@ -155,6 +155,14 @@ TEST_F(MemTest, StartRunsOnWithThePoolsMadeSoFar) {
   ASSERT_EQ(kxMemInit(), 0);  // for TearDown
 }
 
+TEST_F(MemTest, ArrayStorageBeyond32BitSizesIsRefusedNotCutShort) {
+  kxArray<uint64_t, kxMemStorage> a;
+  EXPECT_EQ(a.SetCount(1u << 29, 2), nullptr);  // 2^30 slots of 8 bytes
+  EXPECT_EQ(a.Count(), 0u);
+  ASSERT_NE(a.SetCount(3, 2), nullptr);
+  EXPECT_EQ(kxBlockSize(a.Data()), 32u);  // 4 slots from the 32-byte class
+}
+
 TEST_F(MemTest, ShutdownGivesEveryChunkBack) {
   void* blocks[3] = {kxAlloc(4), kxAlloc(30), kxAlloc(60)};
   for (void* b : blocks) ASSERT_NE(kxBlockSize(b), 0u);
