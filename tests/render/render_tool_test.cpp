@@ -1,0 +1,301 @@
+// orbwick-render: its outputs on their own (hash, PNG, name patterns) and the tool as a user
+// runs it: bad arguments, state lines, PNG frames, metrics, and the pinned frame hashes.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/surface.h"
+#include "platform/headless/headless.h"
+#include "tools/render/options.h"
+#include "tools/render/outputs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Png {
+  bool ok = false;
+  uint32_t width = 0, height = 0;
+  int bitDepth = 0, colourType = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// libpng jumps back here on a damaged file; nothing with a destructor lives in this frame.
+bool decodeRows(png_structp png, png_infop info, FILE* file, Png* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_read_info(png, info);
+  out->width = png_get_image_width(png, info);
+  out->height = png_get_image_height(png, info);
+  out->bitDepth = png_get_bit_depth(png, info);
+  out->colourType = png_get_color_type(png, info);
+  if (out->colourType != PNG_COLOR_TYPE_RGB || out->bitDepth != 8) return false;
+  out->rgb.resize(static_cast<size_t>(out->width) * out->height * 3);
+  for (uint32_t y = 0; y < out->height; ++y) png_read_row(png, &out->rgb[y * out->width * 3], nullptr);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+Png readPng(const fs::path& path) {
+  Png out;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  out.ok = decodeRows(png, info, file, &out);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return out;
+}
+
+class RenderToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    dir = fs::temp_directory_path() /
+          ("orbwick-render-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the tool in dir/run with the arguments (each quoted for the shell); the exit code.
+  int run(const std::vector<std::string>& args) {
+    std::string command = "cd '" + (dir / "run").string() + "' && '" ORB_RENDER_TOOL "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    out = readText(dir / "out");
+    err = readText(dir / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<std::string> written() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "run"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(RenderToolTest, PixelHashIsFnv1aOfTheLittleEndianWords) {
+  kxSurface one(1, 1), two(2, 1);
+  one.Pixels()[0] = 0x64636261u;  // the bytes "abcd"
+  two.Pixels()[0] = 0x64636261u;
+  two.Pixels()[1] = 0xEEEEEEEEu;
+  EXPECT_EQ(pixelHash(one), 0xfc179f83ee0724ddull);
+  EXPECT_EQ(pixelHash(two), 0x6c138bc0cf5ce92dull);
+}
+
+TEST_F(RenderToolTest, PngHoldsTheRedGreenAndBlueBytes) {
+  kxSurface s(3, 2);
+  const uint32_t words[6] = {0xFF102030u, 0x00405060u, 0x80708090u,
+                             0x12A0B0C0u, 0xEEEEEEEEu, 0x01020304u};
+  for (int i = 0; i < 6; ++i) s.Pixels()[i] = words[i];
+  std::string error;
+  ASSERT_TRUE(writePng((dir / "p.png").string(), s, &error)) << error;
+  const Png png = readPng(dir / "p.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 3u);
+  EXPECT_EQ(png.height, 2u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(png.rgb[3 * i], (words[i] >> 16) & 0xFF) << i;
+    EXPECT_EQ(png.rgb[3 * i + 1], (words[i] >> 8) & 0xFF) << i;
+    EXPECT_EQ(png.rgb[3 * i + 2], words[i] & 0xFF) << i;
+  }
+  EXPECT_FALSE(writePng((dir / "missing" / "p.png").string(), s, &error));
+}
+
+TEST_F(RenderToolTest, FramePatternsFillOneNumberFieldAndRefuseTheRest) {
+  const struct {
+    const char* pattern;
+    const char* name7;  // the name of frame 7; null: refused
+  } cases[] = {
+      {"out/frame-%04d.png", "out/frame-0007.png"},
+      {"f%d.png", "f7.png"},
+      {"f%3i.png", "f  7.png"},
+      {"f%-3u|.png", "f7  |.png"},
+      {"100%%-%02d.png", "100%-07.png"},
+      {"frame.png", nullptr},
+      {"f-%d-%d.png", nullptr},
+      {"f-%s.png", nullptr},
+      {"f-%n.png", nullptr},
+      {"f-%x.png", nullptr},
+      {"f-%.3d.png", nullptr},
+      {"f-%100d.png", nullptr},
+      {"f-%ld.png", nullptr},
+      {"f-%", nullptr},
+      {"%d/frame.png", nullptr},  // the number must not pick the directory
+  };
+  for (const auto& c : cases) {
+    FramePattern p;
+    std::string error;
+    const bool ok = p.Parse(c.pattern, &error);
+    EXPECT_EQ(ok, c.name7 != nullptr) << c.pattern;
+    if (ok) EXPECT_EQ(p.Name(7), c.name7);
+    else EXPECT_FALSE(error.empty()) << c.pattern;
+  }
+}
+
+TEST_F(RenderToolTest, BadArgumentsExitTwoWithOneLineAndWriteNothing) {
+  std::ofstream(dir / "run" / "kept.jsonl") << "kept\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--size", "512"},
+      {"--size", "0x10"},
+      {"--size", "-5x10"},
+      {"--size", "32769x1"},
+      {"--size", "10x"},
+      {"--size=axb"},
+      {"--frames", "ten"},
+      {"--frames", "-1"},
+      {"--frames"},
+      {"--state-every", "0", "--state", "s.jsonl"},
+      {"--png-every", "x", "--png", "f-%d.png"},
+      {"--png", "frame.png"},
+      {"--png", "f-%s.png"},
+      {"--hash=yes"},
+      {"--state", "missing/s.jsonl"},
+      {"--metrics", "."},
+      {"--png", "missing/f-%d.png"},
+      // A good path next to a bad one: the good one is not created or truncated either.
+      {"--hash", "--state", "s.jsonl", "--metrics", "missing/m.csv"},
+      {"--state", "kept.jsonl", "--png", "missing/f-%d.png"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(run(args), 2);
+    EXPECT_TRUE(out.empty());
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // exactly one line
+    EXPECT_EQ(written(), std::vector<std::string>{"kept.jsonl"});
+    EXPECT_EQ(readText(dir / "run" / "kept.jsonl"), "kept\n");
+  }
+}
+
+// Each line is {"frame":k,"x":[…],"y":[…],"r":[…]} with 250 strings of 8 hex digits per list.
+struct StateLine {
+  int64_t frame = -1;
+  std::vector<std::vector<uint32_t>> lists;
+};
+bool parseState(const std::string& line, StateLine* out) {
+  size_t at = 0;
+  auto expect = [&](const std::string& text) {
+    if (line.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  if (!expect("{\"frame\":")) return false;
+  size_t used = 0;
+  out->frame = std::stoll(line.substr(at), &used);
+  at += used;
+  for (const char* name : {"x", "y", "r", "colour"}) {
+    if (!expect(std::string(",\"") + name + "\":[")) return std::string(name) == "colour" && expect("}");
+    std::vector<uint32_t> list;
+    for (int i = 0; i < 250; ++i) {
+      if ((i && !expect(",")) || !expect("\"")) return false;
+      const std::string digits = line.substr(at, 8);
+      if (digits.size() != 8 || digits.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
+      list.push_back(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+      at += 8;
+      if (!expect("\"")) return false;
+    }
+    if (!expect("]")) return false;
+    out->lists.push_back(list);
+  }
+  return expect("}") && at == line.size();
+}
+
+float floatOf(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+TEST_F(RenderToolTest, StateLinesCoverFrameZeroEveryKthAndTheLast) {
+  ASSERT_EQ(run({"--size", "64x48", "--frames", "5", "--state", "s.jsonl", "--state-every", "2",
+                 "--metrics", "m.csv"}), 0) << err;
+  const std::vector<std::string> lines = linesOf(readText(dir / "run" / "s.jsonl"));
+  ASSERT_EQ(lines.size(), 4u);
+  const int64_t frames[] = {0, 2, 4, 5};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    StateLine s;
+    ASSERT_TRUE(parseState(lines[i], &s)) << lines[i].substr(0, 80);
+    EXPECT_EQ(s.frame, frames[i]);
+    ASSERT_EQ(s.lists.size(), i == 0 ? 4u : 3u);  // colours in frame 0 only
+    for (uint32_t n = 0; n < 250; ++n) {
+      if (i == 0) {  // scattered over the 50 x 50 square, opaque colours
+        EXPECT_GE(floatOf(s.lists[0][n]), 0.0f);
+        EXPECT_LT(floatOf(s.lists[0][n]), 50.0f);
+        EXPECT_GE(floatOf(s.lists[1][n]), 0.0f);
+        EXPECT_LT(floatOf(s.lists[1][n]), 50.0f);
+        EXPECT_EQ(s.lists[3][n] >> 24, 0xFFu);
+      }
+      EXPECT_TRUE(std::isfinite(floatOf(s.lists[2][n])));
+    }
+  }
+  const std::vector<std::string> rows = linesOf(readText(dir / "run" / "m.csv"));
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], "frame,coverage,overlapping_pairs,largest_relative_overlap,mean_radius");
+  EXPECT_EQ(rows[5].substr(0, 2), "5,");
+}
+
+TEST_F(RenderToolTest, PngFramesAreRgbOfTheSurfaceSize) {
+  ASSERT_EQ(run({"--size", "40x24", "--frames", "4", "--png", "f-%03d.png", "--png-every", "2"}), 0)
+      << err;
+  EXPECT_EQ(written(), (std::vector<std::string>{"f-002.png", "f-004.png"}));
+  const Png png = readPng(dir / "run" / "f-004.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 40u);
+  EXPECT_EQ(png.height, 24u);
+  // The layout fills the height from the left; the right of the surface is the clear grey.
+  const size_t right = (12 * 40 + 39) * 3;
+  EXPECT_EQ(std::vector<uint8_t>(png.rgb.begin() + right, png.rgb.begin() + right + 3),
+            (std::vector<uint8_t>{0xEE, 0xEE, 0xEE}));
+}
+
+// A regression guard, pinned on purpose: the hashes of the first frames as this build makes
+// them. Any change that moves a single bit of a frame (set-up, triangulation, relaxation, fit,
+// drawing) fails here; regenerate the files only for a change that is meant to alter frames.
+TEST_F(RenderToolTest, FirstFrameHashesArePinned) {
+  for (const char* size : {"512x512", "800x300"}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(run({"--size", size, "--frames", "5", "--hash"}), 0) << err;
+    EXPECT_EQ(out, readText(fs::path(ORB_RENDER_EXPECTED) / (std::string("hash-") + size + ".txt")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The command line of orbwick-render: what to render and which outputs to write, checked in
+// full (sizes, counts, the PNG name pattern, every output path) before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A PNG file name with one frame-number field, as printf's %d with optional '0' or '-' flag and
+// width; the field is filled by the tool itself, the text around it is taken literally.
+struct FramePattern {
+  std::string prefix;
+  std::string suffix;
+  int width = 0;
+  bool zeroPad = false;
+  bool leftAlign = false;
+
+  // False, with a one-line reason, unless text has exactly one integer field in its file name.
+  bool Parse(const std::string& text, std::string* error);
+  std::string Name(int64_t frame) const;
+};
+
+struct RenderOptions {
+  int32_t width = 512;
+  int32_t height = 512;
+  int64_t frames = 100;
+  std::string statePath;  // empty: no state file
+  int64_t stateEvery = 1;
+  bool hash = false;
+  bool png = false;
+  FramePattern pngPattern;
+  int64_t pngEvery = 1;
+  std::string metricsPath;  // empty: no metrics file
+  bool help = false;
+};
+
+// Reads argv into options; false with a one-line message for a bad argument or an output path
+// that cannot be written.
+bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* error);
+
+extern const char* const kRenderUsage;
