@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "core/heap.h"
 #include "core/mem.h"
 #include "core/scheduler.h"
 #include "draw/font.h"
@@ -55,6 +56,7 @@ TEST(StartupTest, OnlyTheOutermostPairDoesTheWork) {
 
 TEST(StartupTest, ShutdownDeletesLeftoversInOrder) {
   headless::reset();
+  const int64_t heapBefore = kxHeapLive();
   kxStartup(instanceA());
   int deleted = 0;
   ASSERT_EQ(kxAddCallback(new LeftCallback(&deleted)), 0);
@@ -69,6 +71,8 @@ TEST(StartupTest, ShutdownDeletesLeftoversInOrder) {
   EXPECT_EQ(kxCallbackList.Count(), 0u);
   EXPECT_EQ(fontRegistry.Count(), 0u);
   EXPECT_EQ(kxMemPools().Count(), 0u);
+  // Every block went back where it came from: a pool block handed to the heap would show here.
+  EXPECT_EQ(kxHeapLive(), heapBefore);
 }
 
 }  // namespace

@@ -32,14 +32,13 @@ using WindowTest = WindowFixture;
 
 TEST_F(WindowTest, CountsOnlyOrdinaryWindowsAndStopsWithTheLastOne) {
   kxWindow* a = makeFramed();
-  kxWindow* b = makeFramed();
   headless::clearCalls();
   kxWindow* popup = makeFramed(true);
   const auto create = headless::callsNamed("CreateWindow");
   ASSERT_EQ(create.size(), 1u);
   EXPECT_EQ(create[0].args[0], 0x80);
   EXPECT_EQ(create[0].args[1], 0x84000000);
-  EXPECT_EQ(kxWindowCount, 2);
+  EXPECT_EQ(kxWindowCount, 1);
   EXPECT_TRUE(a->Counted());
   EXPECT_FALSE(popup->Counted());
   headless::WindowInfo info;
@@ -47,9 +46,12 @@ TEST_F(WindowTest, CountsOnlyOrdinaryWindowsAndStopsWithTheLastOne) {
   EXPECT_EQ(info.clientWidth, 320);  // a popup window has no frame
   EXPECT_EQ(info.clientHeight, 240);
 
+  // The popup goes while one counted window is left: neither the count nor the flag moves.
   plDestroyWindow(popup->SystemWindow());
-  EXPECT_EQ(kxWindowCount, 2);
+  EXPECT_EQ(kxWindowCount, 1);
   EXPECT_FALSE(kxStopRequested);
+  kxWindow* b = makeFramed();
+  EXPECT_EQ(kxWindowCount, 2);
   plDestroyWindow(a->SystemWindow());
   EXPECT_EQ(kxWindowCount, 1);
   EXPECT_FALSE(kxStopRequested);

@@ -1,0 +1,44 @@
+// The scene's set-up, its frame and its tear-down.
+#include "app/scene.h"
+
+#include <new>
+
+#include "core/mem.h"
+#include "core/rect.h"
+#include "draw/font.h"
+#include "draw/surface.h"
+#include "window/drawable.h"
+#include "window/window.h"
+
+namespace {
+constexpr uint32_t kGround = 0xEEEEEEEEu;  // light grey, alpha 0xEE
+}  // namespace
+
+DiscScene::DiscScene() {
+  if (void* block = kxAllocZero(sizeof(kxWindow)))
+    window = new (block) kxWindow("Orbwick", 0, 0, 512, 512, false, false);
+  if (void* block = kxAlloc(sizeof(kxFont))) font = new (block) kxFont("Arial", 7, 1.4f, 400, 0);
+  bitmap = CreateDrawBitmap();
+  if (bitmap && window) window->SetDrawable(bitmap, true);
+  setUpDiscs();
+}
+
+DiscScene::~DiscScene() {
+  if (font) {
+    font->~kxFont();
+    kxFree(font);
+    font = nullptr;
+  }
+}
+
+int32_t DiscScene::tick(float) {
+  kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
+  if (!surface) return 1;
+  surface->Fill(kGround, kxWholeArea);
+  if (const int32_t failed = relaxDiscs(surface->Height())) return failed;
+  fitToSurface(static_cast<float>(surface->Width()), static_cast<float>(surface->Height()));
+  for (uint32_t i = 0; i < discCount; ++i)
+    drawDisc(*surface, workPositions[i], workRadii[i], colours[i]);
+  PresentTo(*surface, window, kxWholeArea);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// DiscScene: the application object. It holds the discs, the window they are shown in, the
+// bitmap they are drawn into and a font; every tick is one frame: clear, relax, fit, draw,
+// present.
+#pragma once
+
+#include <cstdint>
+
+#include "app/discs.h"
+#include "core/scheduler.h"
+
+class kxFont;
+class kxWindow;
+class kxDrawBitmap;
+
+class DiscScene : public kxApp, public DiscSet {
+ public:
+  // Registers the scene's callback, makes and shows the window, the font and the bitmap, and
+  // sets up the discs. A piece whose memory was not available stays null.
+  DiscScene();
+  // Destroys the font and the discs. The window and the bitmap are never released here: the
+  // window deletes itself, and its drawable with it, when its system window is destroyed.
+  ~DiscScene() override;
+  // One frame: 0; 1 without a bitmap surface; otherwise the relaxation's failure code, with
+  // nothing drawn or presented.
+  int32_t tick(float seconds) override;
+
+  kxFont* font = nullptr;        // owned
+  kxWindow* window = nullptr;    // the main window; not owned
+  kxDrawBitmap* bitmap = nullptr;  // the window's drawable; not owned
+};

@@ -1,0 +1,193 @@
+// The scene on the headless backend: its window, its frames in the main loop, its end, and the
+// program entry around it.
+#include "app/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/heap.h"
+#include "core/scheduler.h"
+#include "platform/headless/headless.h"
+#include "window/drawable.h"
+#include "window/startup.h"
+#include "window/window.h"
+
+namespace {
+
+PlInstance testInstance() { return reinterpret_cast<PlInstance>(uintptr_t{0x400000}); }
+
+size_t indexOf(const std::string& name) {
+  const auto& calls = headless::calls();
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].name == name) return i;
+  return calls.size();
+}
+
+// A callback that runs an action at its first call and counts its calls.
+struct Probe : kxCallBase {
+  Probe(int* runs_, void (*action_)()) : runs(runs_), action(action_) {}
+  int32_t invoke(float) override {
+    if ((*runs)++ == 0) action();
+    return 0;
+  }
+  int* runs;
+  void (*action)();
+};
+
+void postCloseToFirstWindow() { plPostMessage(headless::windows().at(0), PL_WM_CLOSE, 0, 0); }
+void postQuit() { plPostQuitMessage(0); }
+
+void clearProcessFlags() {
+  kxStopRequested = false;
+  kxWindowCount = 0;
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    clearProcessFlags();
+    kxStartup(testInstance());
+    headless::clearCalls();
+  }
+  void TearDown() override {
+    for (PlWindow w : headless::windows())
+      if (plIsWindow(w)) plDestroyWindow(w);
+    kxShutdown();
+    clearProcessFlags();
+  }
+};
+
+TEST_F(SceneTest, MakesItsWindowThenFontThenBitmap) {
+  DiscScene scene;
+  const auto create = headless::callsNamed("CreateWindow");
+  ASSERT_EQ(create.size(), 1u);
+  EXPECT_EQ(create[0].text, "Orbwick");
+  EXPECT_EQ(std::vector<int64_t>(create[0].args.begin(), create[0].args.begin() + 6),
+            (std::vector<int64_t>{0, 0x00CF0000, 0, 0, 512, 512}));
+  EXPECT_EQ(create[0].args[8], reinterpret_cast<intptr_t>(testInstance()));
+  ASSERT_NE(scene.window, nullptr);
+  headless::WindowInfo info;
+  ASSERT_TRUE(headless::windowInfo(scene.window->SystemWindow(), &info));
+  EXPECT_EQ(info.className, "kxWindow");
+  EXPECT_TRUE(info.visible);
+  EXPECT_TRUE(info.foreground);
+  EXPECT_LT(indexOf("SetForegroundWindow"), indexOf("ShowWindow"));
+  EXPECT_EQ(headless::callsNamed("ShowWindow").at(0).args[1], 1);
+  EXPECT_EQ(kxWindowCount, 1);
+
+  EXPECT_LT(indexOf("CreateWindow"), indexOf("CreateFontIndirect"));
+  EXPECT_LT(indexOf("CreateFontIndirect"), indexOf("CreateDIBSection"));
+  EXPECT_NE(scene.font, nullptr);
+  ASSERT_NE(scene.bitmap, nullptr);
+  EXPECT_EQ(scene.window->Drawable(), scene.bitmap);
+  EXPECT_EQ(scene.bitmap->GetSurface()->Width(), info.clientWidth);
+  EXPECT_EQ(scene.bitmap->GetSurface()->Height(), info.clientHeight);
+  EXPECT_EQ(scene.discCount, 250u);
+  ASSERT_EQ(kxCallbackList.Count(), 1u);
+  EXPECT_EQ(kxCallbackList[0]->owner, static_cast<kxApp*>(&scene));
+}
+
+// The probe comes right after the scene in the callback list, so at its first call the scene's
+// first frame must already be on screen.
+struct FirstPass {
+  static int blits;
+  static bool ground;
+  static bool discs;
+  static void look() {
+    blits = static_cast<int>(headless::callsNamed("BitBlt").size());
+    const PlWindow w = headless::windows().at(0);
+    int32_t width = 0, height = 0;
+    for (uint32_t p : headless::windowPixels(w, &width, &height)) {
+      ground |= p == 0xEEEEEEu;
+      discs |= p != 0xEEEEEEu;
+    }
+    plPostMessage(w, PL_WM_CLOSE, 0, 0);
+  }
+};
+int FirstPass::blits = 0;
+bool FirstPass::ground = false;
+bool FirstPass::discs = false;
+
+TEST_F(SceneTest, FirstFrameIsPresentedInTheFirstPass) {
+  DiscScene scene;
+  headless::clearCalls();
+  int runs = 0;
+  ASSERT_EQ(kxAddCallback(new Probe(&runs, &FirstPass::look)), 0);
+
+  EXPECT_EQ(kxRun(1), 0);
+  EXPECT_GE(runs, 1);
+  EXPECT_EQ(FirstPass::blits, 1);
+  EXPECT_TRUE(FirstPass::ground);
+  EXPECT_TRUE(FirstPass::discs);
+  EXPECT_TRUE(kxStopRequested);
+}
+
+TEST_F(SceneTest, TickWithoutBitmapDoesNothing) {
+  DiscScene scene;
+  scene.bitmap = nullptr;  // as when no memory was left for it; the window still owns the old one
+  std::vector<Point2> before(scene.positions.Data(), scene.positions.Data() + scene.discCount);
+  headless::clearCalls();
+
+  EXPECT_EQ(scene.tick(0.0f), 1);
+  EXPECT_TRUE(headless::calls().empty());
+  EXPECT_EQ(std::memcmp(before.data(), scene.positions.Data(), before.size() * sizeof(Point2)), 0);
+}
+
+TEST_F(SceneTest, EndsWithoutTouchingTheClosedWindow) {
+  PlWindow h = nullptr;
+  {
+    DiscScene scene;
+    h = scene.window->SystemWindow();
+    headless::userClose(h);
+    ASSERT_FALSE(plIsWindow(h));
+    EXPECT_TRUE(kxStopRequested);
+    headless::clearCalls();
+  }
+  for (const auto& c : headless::calls())
+    for (int64_t a : c.args) EXPECT_NE(a, reinterpret_cast<intptr_t>(h)) << c.name;
+  EXPECT_EQ(kxCallbackList.Count(), 0u);
+}
+
+// The whole program through its entry: each case ends differently, all shut down cleanly.
+TEST(EntryTest, ReturnsAndShutsDownCleanly) {
+  struct Case {
+    const char* how;
+    bool failWindow;
+    void (*action)();
+    int result;
+  } cases[] = {
+      {"window cannot be made", true, &postQuit, 1},
+      {"window closed", false, &postCloseToFirstWindow, 0},
+      {"quit message while the window lives", false, &postQuit, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    headless::reset();
+    clearProcessFlags();
+    if (c.failWindow) headless::failCall("CreateWindow");
+    const int64_t heapBefore = kxHeapLive();
+    int runs = 0;
+    ASSERT_EQ(kxAddCallback(new Probe(&runs, c.action)), 0);
+
+    EXPECT_EQ(WinMain(testInstance(), nullptr, const_cast<char*>(""), 1), c.result);
+    if (c.failWindow) {
+      EXPECT_EQ(runs, 0);  // without a window the loop never runs
+    } else {
+      EXPECT_GE(runs, 1);
+    }
+    EXPECT_EQ(headless::messageBoxes().size(), c.failWindow ? 1u : 0u);
+    for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w));
+    EXPECT_EQ(headless::callsNamed("DestroyWindow").size(), c.failWindow ? 0u : 1u);
+    EXPECT_EQ(kxStartCount, 0);
+    EXPECT_EQ(kxCallbackList.Count(), 0u);
+    EXPECT_EQ(kxHeapLive(), heapBefore);
+    EXPECT_EQ(headless::liveGdiObjects(), 0);
+    EXPECT_EQ(headless::liveDCs(), 0);
+  }
+  clearProcessFlags();
+}
+
+}  // namespace

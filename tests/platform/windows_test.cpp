@@ -1,0 +1,163 @@
+// The headless window manager: frames, the messages it sends and queues, the paint cycle, and
+// its refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace {
+
+struct Seen {
+  uint32_t message;
+  PlLParam second;
+  bool stillWindow;
+};
+std::vector<Seen> seen;
+
+PlResult recordingProc(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
+  seen.push_back(Seen{message, second, plIsWindow(window)});
+  return plDefWindowProc(window, message, first, second);
+}
+
+class HeadlessWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    seen.clear();
+    PlWindowClass c = {};
+    c.procedure = &recordingProc;
+    c.className = "probe";
+    ASSERT_NE(plRegisterClass(&c), 0);
+  }
+  static PlWindow make(uint32_t style, int32_t width = 200, int32_t height = 100) {
+    return plCreateWindow(0, "probe", "p", style, 10, 20, width, height, nullptr, nullptr, nullptr,
+                          nullptr);
+  }
+  static size_t paintsQueued() {
+    size_t n = 0;
+    PlMessage m;
+    while (plPeekMessage(&m, nullptr, PL_WM_PAINT, PL_WM_PAINT, PL_PM_REMOVE)) ++n;
+    return n;
+  }
+};
+
+TEST_F(HeadlessWindowsTest, ClientIsTheOuterRectangleLessTheFrame) {
+  const struct {
+    uint32_t style;
+    PlRect insets;
+    int32_t clientWidth, clientHeight;
+  } cases[] = {
+      {PL_WS_OVERLAPPEDWINDOW, {8, 31, 8, 8}, 184, 61},
+      {PL_WS_OVERLAPPEDWINDOW, {1, 20, 5, 5}, 194, 75},
+      {PL_WS_POPUP, {1, 20, 5, 5}, 200, 100},  // no frame
+  };
+  for (const auto& c : cases) {
+    headless::setFrameInsets(c.insets.left, c.insets.top, c.insets.right, c.insets.bottom);
+    const PlWindow w = make(c.style);
+    PlRect client, outer;
+    ASSERT_TRUE(plGetClientRect(w, &client));
+    ASSERT_TRUE(plGetWindowRect(w, &outer));
+    EXPECT_EQ(client.right, c.clientWidth);
+    EXPECT_EQ(client.bottom, c.clientHeight);
+    EXPECT_EQ(outer.left, 10);
+    EXPECT_EQ(outer.bottom, 120);
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(headless::windowPixels(w, &width, &height).size(),
+              static_cast<size_t>(c.clientWidth) * c.clientHeight);
+  }
+}
+
+TEST_F(HeadlessWindowsTest, SizeMessagesFollowTheClient) {
+  const PlWindow w = make(PL_WS_OVERLAPPEDWINDOW);
+  ASSERT_TRUE(plMoveWindow(w, 0, 0, 200, 100, false));  // same size: no message
+  EXPECT_TRUE(seen.empty());
+  ASSERT_TRUE(plMoveWindow(w, 0, 0, 300, 100, false));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, PL_WM_SIZE);
+  EXPECT_EQ(seen[0].second, (61 << 16) | 284);
+
+  headless::userResize(w, 40, 30);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].second, (30 << 16) | 40);
+  PlRect outer;
+  plGetWindowRect(w, &outer);
+  EXPECT_EQ(outer.right - outer.left, 56);
+  int32_t width = 0, height = 0;
+  EXPECT_EQ(headless::windowPixels(w, &width, &height).size(), 1200u);
+  EXPECT_EQ(paintsQueued(), 1u);
+}
+
+TEST_F(HeadlessWindowsTest, FirstShowAsksOnceForTheWholeClientAndBeginPaintTakesIt) {
+  const PlWindow w = make(PL_WS_OVERLAPPEDWINDOW);
+  plShowWindow(w, PL_SW_SHOWNORMAL);
+  headless::invalidate(w, PlRect{-5, 2, 10, 500});  // joins the pending paint, clipped
+  EXPECT_EQ(paintsQueued(), 1u);
+
+  PlPaint paint;
+  ASSERT_NE(plBeginPaint(w, &paint), nullptr);
+  EXPECT_EQ(paint.paint.left, 0);
+  EXPECT_EQ(paint.paint.right, 184);
+  EXPECT_EQ(paint.paint.bottom, 61);
+  plEndPaint(w, &paint);
+  // Shown again: nothing new to paint, and nothing is pending any more.
+  plShowWindow(w, PL_SW_HIDE);
+  plShowWindow(w, PL_SW_SHOWNORMAL);
+  EXPECT_EQ(paintsQueued(), 0u);
+  ASSERT_NE(plBeginPaint(w, &paint), nullptr);
+  EXPECT_GE(paint.paint.left, paint.paint.right);
+  plEndPaint(w, &paint);
+
+  headless::invalidate(w, PlRect{2, 3, 4, 5});
+  EXPECT_EQ(paintsQueued(), 1u);
+  ASSERT_NE(plBeginPaint(w, &paint), nullptr);
+  EXPECT_EQ(paint.paint.left, 2);
+  EXPECT_EQ(paint.paint.bottom, 5);
+  plEndPaint(w, &paint);
+  EXPECT_EQ(headless::liveDCs(), 0);
+}
+
+TEST_F(HeadlessWindowsTest, CloseDestroysAndDestroySendsBeforeTheWindowGoes) {
+  const PlWindow w = make(PL_WS_OVERLAPPEDWINDOW);
+  const PlWindow other = make(PL_WS_OVERLAPPEDWINDOW);
+  plPostMessage(w, PL_WM_KEYDOWN, 1, 0);
+  plPostMessage(other, PL_WM_KEYDOWN, 2, 0);
+
+  headless::userClose(w);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].message, PL_WM_CLOSE);
+  EXPECT_EQ(seen[1].message, PL_WM_DESTROY);
+  EXPECT_TRUE(seen[1].stillWindow);
+  EXPECT_FALSE(plIsWindow(w));
+  EXPECT_FALSE(plDestroyWindow(w));
+  // Only the other window's message is left.
+  PlMessage m;
+  ASSERT_TRUE(plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE));
+  EXPECT_EQ(m.window, other);
+  EXPECT_EQ(headless::queueLength(), 0u);
+  headless::WindowInfo info;
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  EXPECT_TRUE(info.destroyed);
+}
+
+TEST_F(HeadlessWindowsTest, RefusalsSetTheLastError) {
+  PlWindowClass c = {};
+  c.className = "probe";
+  EXPECT_EQ(plRegisterClass(&c), 0);  // already there
+  EXPECT_EQ(plCreateWindow(0, "missing", "m", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(plGetLastError(), 1407u);
+  char* text = plFormatSystemMessage(PL_FORMAT_MESSAGE_FLAGS, 1407, PL_LANG_USER_DEFAULT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Cannot find window class.");
+  plFreeText(text);
+  EXPECT_EQ(plFormatSystemMessage(PL_FORMAT_MESSAGE_FLAGS, 424242, PL_LANG_USER_DEFAULT), nullptr);
+
+  PlNotifyIconData tray;
+  std::memset(&tray, 0, sizeof tray);
+  EXPECT_FALSE(plShellNotifyIcon(PL_NIM_ADD, &tray));  // no notification area
+  EXPECT_EQ(headless::trayRequests().size(), 1u);
+}
+
+}  // namespace
