@@ -80,8 +80,7 @@ void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour) 
   uint32_t* const pixels = surface.Pixels();
   if (!pixels) return;  // no bitmap: nothing may be written
   const double cx = centre.x, cy = centre.y, r = radius;
-  if (!(std::fabs(cx) < kFarthest && std::fabs(cy) < kFarthest && std::fabs(r) < kFarthest))
-    return;
+  if (!(std::fabs(cx) < kFarthest && std::fabs(cy) < kFarthest && std::fabs(r) < kFarthest)) return;
   const int32_t width = surface.Width(), height = surface.Height();
   const int32_t x0 = floorWithin(cx - r, width);
   const int32_t x1 = floorWithin(r + cx + 1.9999, width);

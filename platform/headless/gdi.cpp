@@ -30,9 +30,9 @@ struct Bitmap {
   int32_t width;
   int32_t height;
   bool topDown;
-  bool stock;         // the 1 x 1 bitmap every memory DC starts with; never deleted
-  uint32_t* pixels;   // width x height words, rows in memory order
-  PlDC selectedIn;    // the memory DC holding it, null when none
+  bool stock;        // the 1 x 1 bitmap every memory DC starts with; never deleted
+  uint32_t* pixels;  // width x height words, rows in memory order
+  PlDC selectedIn;   // the memory DC holding it, null when none
 };
 
 enum class DcKind { Screen, Window, Memory };
@@ -190,8 +190,8 @@ int32_t plReleaseDC(PlWindow window, PlDC dc) {
   return 1;
 }
 
-PlGdiObject plCreateDIBSection(PlDC dc, const PlBitmapInfoHeader* info, uint32_t usage,
-                               void** bits, void* section, uint32_t offset) {
+PlGdiObject plCreateDIBSection(PlDC dc, const PlBitmapInfoHeader* info, uint32_t usage, void** bits,
+                               void* section, uint32_t offset) {
   const PlBitmapInfoHeader none = {};
   const PlBitmapInfoHeader& i = info ? *info : none;
   record("CreateDIBSection",
@@ -200,8 +200,8 @@ PlGdiObject plCreateDIBSection(PlDC dc, const PlBitmapInfoHeader* info, uint32_t
   if (bits) *bits = nullptr;
   if (shouldFail("CreateDIBSection")) return nullptr;
   // Only what the framework asks for: 32-bit uncompressed rows in process memory.
-  if (!info || i.size < 40 || i.width <= 0 || i.height == 0 || i.planes != 1 ||
-      i.bitCount != 32 || i.compression != PL_BI_RGB || usage != PL_DIB_RGB_COLORS || section) {
+  if (!info || i.size < 40 || i.width <= 0 || i.height == 0 || i.planes != 1 || i.bitCount != 32 ||
+      i.compression != PL_BI_RGB || usage != PL_DIB_RGB_COLORS || section) {
     setLastError(kErrorInvalidParameter);
     return nullptr;
   }
@@ -212,8 +212,8 @@ PlGdiObject plCreateDIBSection(PlDC dc, const PlBitmapInfoHeader* info, uint32_t
     return nullptr;
   }
   PlGdiObject bitmap = newHandle<PlGdiObject>();
-  bitmaps[bitmap] = Bitmap{i.width, static_cast<int32_t>(rows), i.height < 0, false,
-                           static_cast<uint32_t*>(memory), nullptr};
+  bitmaps[bitmap] = Bitmap{i.width, static_cast<int32_t>(rows),     i.height < 0,
+                           false,   static_cast<uint32_t*>(memory), nullptr};
   if (bits) *bits = memory;
   return bitmap;
 }
@@ -311,8 +311,8 @@ bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t
   const bool bottomUp = info->height > 0;
   const int64_t rows = bottomUp ? int64_t{info->height} : -int64_t{info->height};
   // No stretching, and the source rectangle must lie within the DIB.
-  if (width != sourceWidth || height != sourceHeight || width < 0 || height < 0 ||
-      sourceX < 0 || sourceY < 0 || int64_t{sourceX} + sourceWidth > info->width ||
+  if (width != sourceWidth || height != sourceHeight || width < 0 || height < 0 || sourceX < 0 ||
+      sourceY < 0 || int64_t{sourceX} + sourceWidth > info->width ||
       int64_t{sourceY} + sourceHeight > rows)
     return false;
   // Rows are addressed in memory order here, so the plane is read as stored.

@@ -44,7 +44,8 @@ inline void drawDisc(std::vector<uint32_t>& pixels, int32_t width, int32_t heigh
       const __int128 d2 = dx * dx + dy * dy;
       uint32_t& p = pixels[static_cast<size_t>(y * width + x)];
       if (d2 >= outer) continue;
-      p = d2 <= inner ? colour : blend(p, colour, static_cast<uint32_t>(((outer - d2) * ramp) >> 8));
+      p = d2 <= inner ? colour
+                      : blend(p, colour, static_cast<uint32_t>(((outer - d2) * ramp) >> 8));
     }
   }
 }

@@ -1,5 +1,7 @@
 // Fitting the layout to the surface and drawing discs: the floor, the rim radii, the blend,
 // clipping, very large discs and random discs against the plain wide-integer model.
+#include "app/render.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "app/discs.h"
-#include "app/render.h"
 #include "draw/surface.h"
 #include "platform/headless/headless.h"
 #include "render_reference.h"
@@ -133,16 +134,10 @@ TEST_F(RenderTest, DiscsOutsideTheSurfaceAreClipped) {
     bool drawsSomething;
   } cases[] = {
       {{15.0f, 6.0f}, 5.0f, true},  // past the right edge: must not wrap into the next row
-      {{0.5f, 11.5f}, 4.0f, true},
-      {{8.0f, -3.0f}, 6.0f, true},
-      {{-20.0f, 6.0f}, 5.0f, false},
-      {{40.0f, 6.0f}, 5.0f, false},
-      {{8.0f, -20.0f}, 5.0f, false},
-      {{8.0f, 40.0f}, 5.0f, false},
+      {{0.5f, 11.5f}, 4.0f, true},  {{8.0f, -3.0f}, 6.0f, true},   {{-20.0f, 6.0f}, 5.0f, false},
+      {{40.0f, 6.0f}, 5.0f, false}, {{8.0f, -20.0f}, 5.0f, false}, {{8.0f, 40.0f}, 5.0f, false},
       {{-7.0f, 6.0f}, 5.0f, false},  // the last column would be -1
-      {{nan, 6.0f}, 5.0f, false},
-      {{8.0f, 6.0f}, nan, false},
-      {{8.0f, inf}, 5.0f, false},
+      {{nan, 6.0f}, 5.0f, false},   {{8.0f, 6.0f}, nan, false},    {{8.0f, inf}, 5.0f, false},
       {{8.0f, 6.0f}, inf, false},
   };
   for (const auto& c : cases) {
@@ -150,7 +145,8 @@ TEST_F(RenderTest, DiscsOutsideTheSurfaceAreClipped) {
     kxSurface s(16, 12);
     s.Fill(kGround, kxWholeArea);
     std::vector<uint32_t> expected = pixelsOf(s);
-    if (c.drawsSomething) reference::drawDisc(expected, 16, 12, c.centre.x, c.centre.y, c.r, 0xFF336699u);
+    if (c.drawsSomething)
+      reference::drawDisc(expected, 16, 12, c.centre.x, c.centre.y, c.r, 0xFF336699u);
     drawDisc(s, c.centre, c.r, 0xFF336699u);
     EXPECT_EQ(pixelsOf(s), expected);
     EXPECT_EQ(pixelsOf(s) != std::vector<uint32_t>(16 * 12, kGround), c.drawsSomething);
@@ -240,7 +236,8 @@ TEST_F(RenderTest, FitPlacesTheBoxAtTheTopLeftAndFillsOneSide) {
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
     const double scale = discs.workRadii[0] / discs.radii[0];
     for (uint32_t i = 0; i < discs.discCount; ++i) {
-      const double x = discs.workPositions[i].x, y = discs.workPositions[i].y, r = discs.workRadii[i];
+      const double x = discs.workPositions[i].x, y = discs.workPositions[i].y,
+                   r = discs.workRadii[i];
       minX = std::min(minX, x - r);
       minY = std::min(minY, y - r);
       maxX = std::max(maxX, x + r);

@@ -1,12 +1,13 @@
 // The pixel surface on the headless backend: making and releasing its bitmap, fills, clipping,
 // copies, resizes, both drawing paths, and the surface whose bitmap could not be made.
+#include "draw/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "core/heap.h"
-#include "draw/surface.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -29,7 +30,8 @@ class SurfaceTest : public ::testing::Test {
 
 // Every pixel gets its own value, so a moved or lost pixel shows.
 void numberPixels(kxSurface& s, uint32_t base = 0x11000000u) {
-  for (int32_t i = 0; i < s.Width() * s.Height(); ++i) s.Pixels()[i] = base + static_cast<uint32_t>(i);
+  for (int32_t i = 0; i < s.Width() * s.Height(); ++i)
+    s.Pixels()[i] = base + static_cast<uint32_t>(i);
 }
 std::vector<uint32_t> pixelsOf(const kxSurface& s) {
   return std::vector<uint32_t>(s.Pixels(), s.Pixels() + s.Width() * s.Height());
@@ -81,14 +83,18 @@ TEST_F(SurfaceTest, FillSetsExactlyTheClippedRectangle) {
       // Not the whole-area rectangle: clipped at 0.
       {10, 10, {-1, -1, 2, 2}, [](int32_t x, int32_t y) { return x < 2 && y < 2; }},
       {10, 10, {-5, 1, 100, 2}, [](int32_t, int32_t y) { return y == 1; }},
-      {10, 10, {3, 4, 6, 9}, [](int32_t x, int32_t y) { return x >= 3 && x < 6 && y >= 4 && y < 9; }},
+      {10,
+       10,
+       {3, 4, 6, 9},
+       [](int32_t x, int32_t y) { return x >= 3 && x < 6 && y >= 4 && y < 9; }},
       {10, 10, {-1, -1, -1, 5}, [](int32_t, int32_t) { return false; }},
       {10, 10, {12, 0, 20, 10}, [](int32_t, int32_t) { return false; }},
       {10, 10, {4, 4, 4, 8}, [](int32_t, int32_t) { return false; }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " (" << c.rect.left << ", "
-                                    << c.rect.top << ", " << c.rect.right << ", " << c.rect.bottom << ")");
+    SCOPED_TRACE(testing::Message()
+                 << c.w << "x" << c.h << " (" << c.rect.left << ", " << c.rect.top << ", "
+                 << c.rect.right << ", " << c.rect.bottom << ")");
     kxSurface s(c.w, c.h);
     numberPixels(s);
     EXPECT_EQ(s.Fill(0xEEEEEEEEu, c.rect), 0);
@@ -308,8 +314,10 @@ TEST_F(SurfaceTest, BlitDrawsTheRectangleOnBothPaths) {
     EXPECT_EQ(pixelsOf(source), sourceBefore);
     for (int32_t y = 0; y < 5; ++y)
       for (int32_t x = 0; x < 5; ++x) {
-        const bool drawn = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
-        EXPECT_EQ(target.Pixels()[y * 5 + x], drawn ? sourceBefore[y * 5 + x] : targetBefore[y * 5 + x])
+        const bool drawn =
+            x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+        EXPECT_EQ(target.Pixels()[y * 5 + x],
+                  drawn ? sourceBefore[y * 5 + x] : targetBefore[y * 5 + x])
             << x << "," << y;
       }
   }
@@ -321,8 +329,8 @@ TEST_F(SurfaceTest, BlitIntoAWindowShowsThePixelsWithoutAlpha) {
   windowClass.className = "surface-test";
   ASSERT_NE(plRegisterClass(&windowClass), 0);
   headless::setFrameInsets(0, 0, 0, 0);
-  PlWindow window = plCreateWindow(0, "surface-test", "", PL_WS_POPUP, 0, 0, 4, 3, nullptr,
-                                   nullptr, nullptr, nullptr);
+  PlWindow window = plCreateWindow(0, "surface-test", "", PL_WS_POPUP, 0, 0, 4, 3, nullptr, nullptr,
+                                   nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   kxSurface s(6, 2);
   numberPixels(s, 0xEE000000u);

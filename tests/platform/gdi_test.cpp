@@ -49,7 +49,7 @@ TEST_F(GdiTest, ABitmapIsSelectedIntoOneMemoryDCAtATime) {
   EXPECT_FALSE(plDeleteObject(dib));  // still selected
   PlDC screen = plGetDC(nullptr);
   EXPECT_EQ(plSelectObject(screen, stock), nullptr);  // bitmaps go into memory DCs only
-  EXPECT_FALSE(plDeleteDC(screen));                    // GetDC's contexts are released
+  EXPECT_FALSE(plDeleteDC(screen));                   // GetDC's contexts are released
   EXPECT_EQ(plReleaseDC(nullptr, first), 0);
   EXPECT_EQ(plReleaseDC(nullptr, screen), 1);
   EXPECT_EQ(plSelectObject(first, stock), dib);

@@ -57,7 +57,8 @@ bool decodeRows(png_structp png, png_infop info, FILE* file, Png* out) {
   out->colourType = png_get_color_type(png, info);
   if (out->colourType != PNG_COLOR_TYPE_RGB || out->bitDepth != 8) return false;
   out->rgb.resize(static_cast<size_t>(out->width) * out->height * 3);
-  for (uint32_t y = 0; y < out->height; ++y) png_read_row(png, &out->rgb[y * out->width * 3], nullptr);
+  for (uint32_t y = 0; y < out->height; ++y)
+    png_read_row(png, &out->rgb[y * out->width * 3], nullptr);
   png_read_end(png, nullptr);
   return true;
 }
@@ -162,8 +163,10 @@ TEST_F(RenderToolTest, FramePatternsFillOneNumberFieldAndRefuseTheRest) {
     std::string error;
     const bool ok = p.Parse(c.pattern, &error);
     EXPECT_EQ(ok, c.name7 != nullptr) << c.pattern;
-    if (ok) EXPECT_EQ(p.Name(7), c.name7);
-    else EXPECT_FALSE(error.empty()) << c.pattern;
+    if (ok)
+      EXPECT_EQ(p.Name(7), c.name7);
+    else
+      EXPECT_FALSE(error.empty()) << c.pattern;
   }
 }
 
@@ -222,7 +225,8 @@ bool parseState(const std::string& line, StateLine* out) {
   out->frame = std::stoll(line.substr(at), &used);
   at += used;
   for (const char* name : {"x", "y", "r", "colour"}) {
-    if (!expect(std::string(",\"") + name + "\":[")) return std::string(name) == "colour" && expect("}");
+    if (!expect(std::string(",\"") + name + "\":["))
+      return std::string(name) == "colour" && expect("}");
     std::vector<uint32_t> list;
     for (int i = 0; i < 250; ++i) {
       if ((i && !expect(",")) || !expect("\"")) return false;
@@ -247,7 +251,9 @@ float floatOf(uint32_t bits) {
 
 TEST_F(RenderToolTest, StateLinesCoverFrameZeroEveryKthAndTheLast) {
   ASSERT_EQ(run({"--size", "64x48", "--frames", "5", "--state", "s.jsonl", "--state-every", "2",
-                 "--metrics", "m.csv"}), 0) << err;
+                 "--metrics", "m.csv"}),
+            0)
+      << err;
   const std::vector<std::string> lines = linesOf(readText(dir / "run" / "s.jsonl"));
   ASSERT_EQ(lines.size(), 4u);
   const int64_t frames[] = {0, 2, 4, 5};
@@ -294,7 +300,8 @@ TEST_F(RenderToolTest, FirstFrameHashesArePinned) {
   for (const char* size : {"512x512", "800x300"}) {
     SCOPED_TRACE(size);
     ASSERT_EQ(run({"--size", size, "--frames", "5", "--hash"}), 0) << err;
-    EXPECT_EQ(out, readText(fs::path(ORB_RENDER_EXPECTED) / (std::string("hash-") + size + ".txt")));
+    EXPECT_EQ(out,
+              readText(fs::path(ORB_RENDER_EXPECTED) / (std::string("hash-") + size + ".txt")));
   }
 }
 

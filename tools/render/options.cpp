@@ -14,7 +14,8 @@ const char* const kRenderUsage =
     "  --state FILE        JSON lines of the discs: frame 0 after set-up, then every K-th frame\n"
     "                      and the last; floats and colours as 8 hex digits of their bits\n"
     "  --state-every K     (default 1)\n"
-    "  --hash              print 'frame K fnv1a64 HHHHHHHHHHHHHHHH' of the pixels after each frame\n"
+    "  --hash              print 'frame K fnv1a64 HHHHHHHHHHHHHHHH' of the pixels after each "
+    "frame\n"
     "  --png PATTERN       write every K-th frame as an RGB PNG; PATTERN holds one frame-number\n"
     "                      field in its file name, e.g. out/frame-%04d.png\n"
     "  --png-every K       (default 1)\n"
@@ -59,7 +60,8 @@ bool writable(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
   const std::string dir = directoryOf(path);
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK | X_OK) == 0;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -87,7 +89,8 @@ bool FramePattern::Parse(const std::string& text, std::string* error) {
     for (; j < text.size() && text[j] >= '0' && text[j] <= '9' && j - digits < 2; ++j)
       width = width * 10 + (text[j] - '0');
     if (j >= text.size() || (text[j] != 'd' && text[j] != 'i' && text[j] != 'u')) {
-      *error = "PNG pattern '" + text + "': only one %d field (flags 0 or -, width up to 99) is allowed";
+      *error =
+          "PNG pattern '" + text + "': only one %d field (flags 0 or -, width up to 99) is allowed";
       return false;
     }
     ++fields;
@@ -99,7 +102,8 @@ bool FramePattern::Parse(const std::string& text, std::string* error) {
     return false;
   }
   if (suffix.find('/') != std::string::npos) {
-    *error = "PNG pattern '" + text + "': the frame number must be in the file name, not a directory";
+    *error =
+        "PNG pattern '" + text + "': the frame number must be in the file name, not a directory";
     return false;
   }
   return true;
@@ -108,7 +112,8 @@ bool FramePattern::Parse(const std::string& text, std::string* error) {
 std::string FramePattern::Name(int64_t frame) const {
   std::string number = std::to_string(frame);
   if (static_cast<int>(number.size()) < width) {
-    const std::string pad(static_cast<size_t>(width) - number.size(), zeroPad && !leftAlign ? '0' : ' ');
+    const std::string pad(static_cast<size_t>(width) - number.size(),
+                          zeroPad && !leftAlign ? '0' : ' ');
     number = leftAlign ? number + pad : pad + number;
   }
   return prefix + number + suffix;
@@ -154,7 +159,8 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
       good = parseCount(value, 0, 1000000000, &o.frames);
       if (!good) *error = "--frames '" + value + "': expected a whole number from 0 to 1000000000";
     } else if (name == "--state-every" || name == "--png-every") {
-      good = parseCount(value, 1, 1000000000, name == "--state-every" ? &o.stateEvery : &o.pngEvery);
+      good =
+          parseCount(value, 1, 1000000000, name == "--state-every" ? &o.stateEvery : &o.pngEvery);
       if (!good) *error = name + " '" + value + "': expected a whole number from 1 to 1000000000";
     } else if (name == "--png") {
       good = o.pngPattern.Parse(value, error);

@@ -20,9 +20,9 @@ bool writePng(const std::string& path, const kxSurface& surface, std::string* er
 
 // Measures of the fitted discs (the working copies in surface pixels).
 struct PackingMeasures {
-  double coverage;         // sum of pi r² over the surface's area
-  int64_t overlaps;        // pairs of discs closer than the sum of their radii
-  double largestOverlap;   // max over those pairs of (ri + rj - d) / (ri + rj)
-  double meanRadius;       // pixels
+  double coverage;        // sum of pi r² over the surface's area
+  int64_t overlaps;       // pairs of discs closer than the sum of their radii
+  double largestOverlap;  // max over those pairs of (ri + rj - d) / (ri + rj)
+  double meanRadius;      // pixels
 };
 PackingMeasures measurePacking(const DiscSet& discs, int32_t width, int32_t height);
