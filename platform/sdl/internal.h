@@ -1,0 +1,103 @@
+// Shared by the files of the SDL2 backend: the window records, device contexts and drawing
+// objects, video start-up, the last error with its detail, and the key and code-page tables.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace sdlbackend {
+
+// ---- errors (errors.cpp) ----------------------------------------------------------------------
+// Error codes this backend sets, with the desktop system's numbers.
+enum : uint32_t {
+  kErrInvalidHandle = 6,
+  kErrNotEnoughMemory = 8,
+  kErrGenFailure = 31,
+  kErrInvalidParameter = 87,
+  kErrNoDisplay = 1167,
+  kErrInvalidWindowHandle = 1400,
+  kErrClassNotFound = 1407,
+  kErrClassExists = 1410,
+  kErrInvalidIcon = 1414,
+};
+// Sets the last error; the detail (e.g. SDL's own reason) is appended to the code's text.
+void fail(uint32_t code, const std::string& detail = std::string());
+
+// ---- video (video.cpp) ------------------------------------------------------------------------
+// Starts SDL's video on first need. Refuses the offscreen and dummy drivers unless the user
+// chose a driver with SDL_VIDEODRIVER, so that the program never runs invisibly. On failure
+// `problem` says why.
+bool startVideo(std::string* problem);
+bool videoStarted();
+
+// ---- windows (windows.cpp) --------------------------------------------------------------------
+struct Window {
+  PlWindow handle;
+  SDL_Window* sdl;
+  uint32_t sdlId;
+  PlWindowProc procedure;
+  intptr_t userData;
+  PlRect outer;       // the outer rectangle asked for, applied once the frame is known
+  bool visible;
+  bool framed;        // the client has been fitted into the outer rectangle's frame
+  bool destroying;
+  PlRect invalid;     // the part of the client waiting for WM_PAINT; empty when none
+  int32_t reportedWidth, reportedHeight;  // client size last given in WM_SIZE
+};
+Window* findWindow(PlWindow window);  // null for none or a destroyed window
+Window* findWindowById(uint32_t sdlId);
+// The first window, in creation order, with a pending paint that `window` (null: any) admits.
+Window* windowToPaint(PlWindow window);
+void invalidateClient(Window* window);
+// Reports a changed client size: WM_SIZE sent at once (send) or queued, and the whole client
+// invalidated. Nothing when the size is the one last reported.
+void noteClientSize(Window* window, bool send);
+void destroyAllWindows();
+
+// ---- queue (queue.cpp) ------------------------------------------------------------------------
+void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
+void dropMessagesOf(PlWindow window);
+
+// ---- drawing objects and device contexts (gdi.cpp) ----------------------------------------------
+enum class GdiKind { Bitmap, Font, Brush };
+struct GdiObject {
+  explicit GdiObject(GdiKind k) : kind(k) {}
+  virtual ~GdiObject() = default;
+  GdiKind kind;
+};
+struct Font;  // text.cpp
+enum class DcKind { Screen, Window, Memory };
+struct Dc {
+  DcKind kind;
+  PlWindow window;  // DcKind::Window only
+  std::shared_ptr<GdiObject> selected[3];  // by GdiKind
+  int32_t backgroundMode;
+};
+Dc* findDc(PlDC dc);
+PlDC makeWindowDc(PlWindow window);
+void releaseDc(PlDC dc);
+std::shared_ptr<GdiObject> findObject(PlGdiObject object);
+PlGdiObject addObject(std::shared_ptr<GdiObject> object);  // registers it and gives its handle
+void releaseAllObjects();
+
+// ---- text (text.cpp) --------------------------------------------------------------------------
+void shutdownText();
+
+// ---- keys and code page (keys.cpp, codepage.cpp) ------------------------------------------------
+// A key event as WM_KEYDOWN, WM_SYSKEYDOWN or WM_KEYUP with its virtual-key code and key flags.
+void keyMessage(const SDL_KeyboardEvent& key, uint32_t* message, PlWParam* virtualKey,
+                PlLParam* flags);
+// The character TranslateMessage makes of a key that types no text (Enter, Tab, Escape,
+// Backspace, Ctrl+letter), or 0.
+uint32_t controlCharacter(PlWParam virtualKey, uint16_t modifiers);
+// The ANSI code page (1252): Unicode of a byte, 0 when the byte has none; byte of a code
+// point, -1 when the page has none.
+uint32_t ansiToUnicode(uint8_t byte);
+int32_t unicodeToAnsi(uint32_t codePoint);
+
+}  // namespace sdlbackend

@@ -1,0 +1,142 @@
+// The SDL2 backend's drawing, through the seam: which DIB sections it makes, block transfers
+// between memory contexts with clipping and either row order, the palette-display path's
+// bottom-up rows, and selecting objects.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+PlBitmapInfoHeader header(int32_t width, int32_t height) {
+  PlBitmapInfoHeader h{};
+  h.size = 40;
+  h.width = width;
+  h.height = height;
+  h.planes = 1;
+  h.bitCount = 32;
+  h.compression = PL_BI_RGB;
+  return h;
+}
+
+// A DIB section selected into its own memory context.
+struct Dib {
+  Dib(int32_t width, int32_t height) {
+    PlBitmapInfoHeader h = header(width, height);
+    bitmap = plCreateDIBSection(nullptr, &h, PL_DIB_RGB_COLORS, reinterpret_cast<void**>(&bits),
+                                nullptr, 0);
+    dc = plCreateCompatibleDC(nullptr);
+    old = plSelectObject(dc, bitmap);
+  }
+  ~Dib() {
+    plSelectObject(dc, old);
+    plDeleteDC(dc);
+    plDeleteObject(bitmap);
+  }
+  PlGdiObject bitmap, old;
+  PlDC dc;
+  uint32_t* bits = nullptr;
+};
+
+TEST(SdlGdi, MakesOnlyUncompressed32BitSections) {
+  struct Case {
+    const char* what;
+    PlBitmapInfoHeader info;
+    bool made;
+  } cases[] = {
+      {"top-down", header(3, -2), true},
+      {"bottom-up", header(3, 2), true},
+      {"zero width", header(0, -2), false},
+      {"zero height", header(3, 0), false},
+      {"24 bits", [] { auto h = header(3, -2); h.bitCount = 24; return h; }(), false},
+      {"bit fields", [] { auto h = header(3, -2); h.compression = 3; return h; }(), false},
+      {"two planes", [] { auto h = header(3, -2); h.planes = 2; return h; }(), false},
+      {"short header", [] { auto h = header(3, -2); h.size = 12; return h; }(), false},
+  };
+  for (const Case& c : cases) {
+    void* bits = reinterpret_cast<void*>(1);
+    PlGdiObject bitmap = plCreateDIBSection(nullptr, &c.info, PL_DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_EQ(bitmap != nullptr, c.made) << c.what;
+    EXPECT_EQ(bits != nullptr, c.made) << c.what;
+    if (!bitmap) continue;
+    const uint32_t* words = static_cast<const uint32_t*>(bits);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(words[i], 0u) << c.what << " starts cleared";
+    EXPECT_TRUE(plDeleteObject(bitmap));
+  }
+}
+
+TEST(SdlGdi, BlitCopiesTheBlockClippedToBothBitmaps) {
+  Dib source(4, -3), target(5, -5);
+  for (int i = 0; i < 12; ++i) source.bits[i] = 0x100u + static_cast<uint32_t>(i);
+  for (int i = 0; i < 25; ++i) target.bits[i] = 0xEEu;
+  // Four columns from source column 1 land at target column 3: only two fit; one row above the
+  // target is cut, so source rows 1 and 2 land on target rows 0 and 1.
+  ASSERT_TRUE(plBitBlt(target.dc, 3, -1, 4, 3, source.dc, 1, 0, PL_SRCCOPY));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) {
+      uint32_t expected = (x >= 3 && y <= 1) ? 0x100u + (y + 1) * 4 + (x - 3 + 1) : 0xEEu;
+      EXPECT_EQ(target.bits[y * 5 + x], expected) << "at " << x << ", " << y;
+    }
+  EXPECT_FALSE(plBitBlt(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 0x00EE0086u));  // not SRCCOPY
+}
+
+TEST(SdlGdi, BottomUpSectionsKeepTheirTopRowLastInMemory) {
+  Dib source(2, 2), target(2, -2);  // source bottom-up
+  source.bits[0] = 1;               // memory row 0 is the bottom row
+  source.bits[2] = 2;               // memory row 1 is the top row
+  ASSERT_TRUE(plBitBlt(target.dc, 0, 0, 2, 2, source.dc, 0, 0, PL_SRCCOPY));
+  EXPECT_EQ(target.bits[0], 2u);
+  EXPECT_EQ(target.bits[2], 1u);
+}
+
+// The palette-display path: the caller reverses the rows of the rectangle in its top-down
+// pixels and describes them as bottom-up; the source rectangle is in the bitmap's own
+// coordinates, so the rectangle arrives upright.
+TEST(SdlGdi, DrawDibShowsReversedRowsUpright) {
+  const int w = 4, h = 5;
+  std::vector<uint32_t> pixels(w * h);
+  for (int i = 0; i < w * h; ++i) pixels[i] = 0x1000u + static_cast<uint32_t>(i);
+  std::vector<uint32_t> original = pixels;
+  // Rows 1 to 2 of 5: away from the middle, so counting rows from the wrong end shows.
+  const int left = 1, top = 1, right = 3, bottom = 3;
+  for (int i = 0; top + i < bottom - 1 - i; ++i)
+    for (int x = left; x < right; ++x) std::swap(pixels[(top + i) * w + x], pixels[(bottom - 1 - i) * w + x]);
+  Dib target(w, -h);
+  PlBitmapInfoHeader upward = header(w, h);
+  PlDrawDib dd = plDrawDibOpen();
+  ASSERT_TRUE(plDrawDibDraw(dd, target.dc, left, top, right - left, bottom - top, &upward,
+                            pixels.data(), left, top, right - left, bottom - top,
+                            PL_DDF_SAME_HDC));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool inside = x >= left && x < right && y >= top && y < bottom;
+      EXPECT_EQ(target.bits[y * w + x], inside ? original[y * w + x] : 0u) << x << ", " << y;
+    }
+  // No stretching on this backend: a size change is refused.
+  EXPECT_FALSE(plDrawDibDraw(dd, target.dc, 0, 0, 4, 4, &upward, pixels.data(), 0, 0, 2, 2,
+                             PL_DDF_SAME_HDC));
+  EXPECT_TRUE(plDrawDibClose(dd));
+  EXPECT_FALSE(plDrawDibClose(dd));
+}
+
+TEST(SdlGdi, SelectingGivesBackWhatWasReplaced) {
+  Dib a(1, -1);
+  PlBitmapInfoHeader h = header(1, -1);
+  PlGdiObject b = plCreateDIBSection(nullptr, &h, PL_DIB_RGB_COLORS, nullptr, nullptr, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(plSelectObject(a.dc, b), a.bitmap);
+  EXPECT_EQ(plSelectObject(a.dc, a.bitmap), b);
+  EXPECT_TRUE(plDeleteObject(b));
+  EXPECT_FALSE(plDeleteObject(b));
+  // A bitmap goes only into a memory context.
+  PlDC screen = plGetDC(nullptr);
+  EXPECT_EQ(plSelectObject(screen, a.bitmap), nullptr);
+  EXPECT_EQ(plGetDeviceCaps(screen, PL_BITSPIXEL), 32);
+  EXPECT_EQ(plGetDeviceCaps(a.dc, PL_BITSPIXEL), 32);
+  EXPECT_EQ(plReleaseDC(nullptr, screen), 1);
+  EXPECT_EQ(plGetDeviceCaps(screen, PL_BITSPIXEL), 0);
+}
+
+}  // namespace
