@@ -8,15 +8,6 @@
 #include "platform/headless/internal.h"
 
 namespace headless {
-namespace internal {
-
-// Until the window records exist no window has client pixels; windows.cpp overrides this.
-__attribute__((weak)) bool clientPixels(PlWindow, std::vector<uint32_t>**, int32_t*, int32_t*) {
-  return false;
-}
-
-}  // namespace internal
-
 namespace {
 
 enum : uint32_t {
