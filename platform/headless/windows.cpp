@@ -3,6 +3,7 @@
 // and the shell services (error texts, message box, tray, common controls), all recorded.
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 
 #include "platform/headless/internal.h"
@@ -92,16 +93,26 @@ PlLParam sizeParam(int32_t width, int32_t height) {
                                (static_cast<uint32_t>(width) & 0xFFFFu));
 }
 
-// Gives the window a new client size; the pixel store keeps its overlapping top-left part.
+size_t area(int32_t width, int32_t height) { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+
+// Gives the window a new client size; the pixel store keeps its overlapping top-left part. A
+// store that cannot be had stays empty, and the window then shows nothing.
 void setClientSize(WindowRecord& w, int32_t width, int32_t height) {
   width = width < 0 ? 0 : width;
   height = height < 0 ? 0 : height;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  const int32_t rows = height < w.clientHeight ? height : w.clientHeight;
-  const int32_t cols = width < w.clientWidth ? width : w.clientWidth;
-  for (int32_t y = 0; y < rows; ++y)
-    std::memcpy(&pixels[static_cast<size_t>(y) * width], &w.pixels[static_cast<size_t>(y) * w.clientWidth],
-                sizeof(uint32_t) * static_cast<size_t>(cols));
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.assign(area(width, height), 0);
+  } catch (const std::bad_alloc&) {
+    pixels.clear();
+  }
+  if (pixels.size() == area(width, height) && w.pixels.size() == area(w.clientWidth, w.clientHeight)) {
+    const int32_t rows = height < w.clientHeight ? height : w.clientHeight;
+    const int32_t cols = width < w.clientWidth ? width : w.clientWidth;
+    for (int32_t y = 0; y < rows; ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * width], &w.pixels[static_cast<size_t>(y) * w.clientWidth],
+                  sizeof(uint32_t) * static_cast<size_t>(cols));
+  }
   w.pixels.swap(pixels);
   w.clientWidth = width;
   w.clientHeight = height;
@@ -175,7 +186,7 @@ PlWindowProc procedureOf(PlWindow window) {
 
 bool clientPixels(PlWindow window, std::vector<uint32_t>** pixels, int32_t* width, int32_t* height) {
   WindowRecord* w = find(window);
-  if (!w || w->destroyed) return false;
+  if (!w || w->destroyed || w->pixels.size() != area(w->clientWidth, w->clientHeight)) return false;
   *pixels = &w->pixels;
   *width = w->clientWidth;
   *height = w->clientHeight;
