@@ -191,3 +191,42 @@ TEST(EntryTest, ReturnsAndShutsDownCleanly) {
 }
 
 }  // namespace
+
+uint64_t allocationsAtFirstPass = 0;
+void noteAllocationsAndClose() {
+  allocationsAtFirstPass = kxHeapAllocations();
+  postCloseToFirstWindow();
+}
+
+// Whichever single allocation of the general heap from start-up to the first pass of the loop is
+// refused (window, bitmap, font, discs, the framework itself), the entry still returns, 1 only
+// when no window was made, and gives back everything it took.
+TEST(EntryTest, AnyOneRefusedSetUpAllocationStillEndsCleanly) {
+  uint64_t setUpAllocations = 0;
+  for (uint64_t n = 0; n == 0 || n <= setUpAllocations; ++n) {
+    SCOPED_TRACE(n);
+    headless::reset();
+    clearProcessFlags();
+    const int64_t heapBefore = kxHeapLive();
+    int runs = 0;
+    ASSERT_EQ(kxAddCallback(new Probe(&runs, &noteAllocationsAndClose)), 0);
+    const uint64_t start = kxHeapAllocations();
+    kxHeapFailAt(n);  // 0: a run without a refusal, to count the set-up's allocations
+
+    const int result = WinMain(testInstance(), nullptr, const_cast<char*>(""), 1);
+    kxHeapFailNone();
+    if (n == 0) setUpAllocations = allocationsAtFirstPass - start;
+    const bool windowMade = !headless::windows().empty();
+    EXPECT_EQ(result, windowMade ? 0 : 1);
+    EXPECT_EQ(runs > 0, windowMade);
+    for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w));
+    EXPECT_EQ(kxStartCount, 0);
+    EXPECT_EQ(kxCallbackList.Count(), 0u);
+    EXPECT_EQ(kxHeapLive(), heapBefore);
+    EXPECT_EQ(headless::liveGdiObjects(), 0);
+    EXPECT_EQ(headless::liveDCs(), 0);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(setUpAllocations, 0u);
+  clearProcessFlags();
+}
