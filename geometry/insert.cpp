@@ -14,6 +14,15 @@ bool IsEndpoint(const Point2& x, Edge* e) {
 bool Holds(const Point2& x, Edge* e) {
   return !RightOf(x, e) && RightOf(x, e->Onext()) && RightOf(x, e->Dprev());
 }
+// Some edge out of the origin of `from` ends at v.
+bool Joined(Edge* from, const Point2* v) {
+  Edge* f = from;
+  do {
+    if (f->Dest() == v) return true;
+    f = f->Onext();
+  } while (f != from);
+  return false;
+}
 constexpr SiteResult kOutOfMemory = {SiteOutcome::OutOfMemory, -1};
 }  // namespace
 
@@ -90,10 +99,14 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
     if (!base) return kOutOfMemory;  // the mesh is a valid subdivision, only not triangulated
     e = base->Oprev();
   } while (e->Lnext() != startingEdge);
-  // Flip the suspect edges round p until each passes the in-circle test.
+  // Flip the suspect edges round p until each passes the in-circle test. When rounding makes
+  // the tests disagree (points far closer together than the tolerance, or far smaller than the
+  // corners), a flip could join p to a vertex it is already joined to and break the
+  // subdivision; such an edge stays. Every flip then gives p a new neighbour, so the loop ends.
   for (;;) {
     Edge* t = e->Oprev();
-    if (RightOf(*t->Dest(), e) && InCircle(*e->Org(), *t->Dest(), *e->Dest(), x)) {
+    if (RightOf(*t->Dest(), e) && InCircle(*e->Org(), *t->Dest(), *e->Dest(), x) &&
+        !Joined(startingEdge->Sym(), t->Dest())) {
       Swap(e);
       e = e->Oprev();
     } else if (e->Onext() == startingEdge) {

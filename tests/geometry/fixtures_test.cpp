@@ -1,0 +1,33 @@
+// Every point set that once broke the insertion, kept as a file in fixtures/ named after what
+// broke, is inserted again with every property checked after each point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "geometry/insert_properties.h"
+
+namespace {
+
+TEST(InsertionFixtures, EveryFixtureKeepsEveryProperty) {
+  const char* source = std::getenv("ORB_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ORB_SOURCE_DIR names the source tree";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(source) / "tests/geometry/fixtures"))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    InsertionCase c;
+    std::string error;
+    ASSERT_TRUE(LoadFixture(file.string(), &c, &error)) << error;
+    ASSERT_FALSE(c.points.empty()) << file;
+    EXPECT_EQ(CheckInsertions(c), "") << file.filename();
+  }
+}
+
+}  // namespace
