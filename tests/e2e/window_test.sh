@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Runs orbwick in a real X server (Xvfb) under a real window manager (openbox) and checks what a
+# user sees: the window's place and size, the picture filling the client, resizing, closing
+# through the window manager, and ending on a signal. Installs nothing: scripts/setup-deps.sh
+# test provides the tools.
+# Usage: tests/e2e/window_test.sh <orbwick> <captures-dir>
+set -u
+orbwick=$1
+captures=$2
+ground='#EEEEEE'
+
+for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import convert identify; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
+done
+mkdir -p "$captures"
+rm -f "$captures"/*.png
+tmp=$(mktemp -d)
+xvfb_pid="" openbox_pid="" app_pid=""
+
+cleanup() {
+  for pid in $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if [ -s "$tmp/orbwick.err" ]; then echo "orbwick's stderr:"; cat "$tmp/orbwick.err"; fi
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# ---- an X server on a free display, and openbox with its stock configuration ------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(cat "$tmp/display")"
+XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+openbox_pid=$!
+wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+echo "Xvfb and openbox on $DISPLAY"
+
+# ---- geometry helpers ---------------------------------------------------------------------------
+info() { xwininfo -id "$1" | awk -v key="$2" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
+parent() { xwininfo -id "$1" -tree | awk '/Parent window id:/ { print $4 }'; }
+root() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
+
+# The frame is openbox's window around the client, the one whose parent is the root.
+frame_of() {
+  local w=$1 up
+  while up=$(parent "$w") && [ "$up" != "$(root)" ]; do w=$up; done
+  echo "$w"
+}
+
+# x y width height of a window's outside, its X border included.
+outside() {
+  local bw
+  bw=$(info "$1" 'Border width')
+  echo "$(($(info "$1" 'Absolute upper-left X') - bw)) $(($(info "$1" 'Absolute upper-left Y') - bw))" \
+    "$(($(info "$1" '^ *Width') + 2 * bw)) $(($(info "$1" '^ *Height') + 2 * bw))"
+}
+client_size() { echo "$(info "$client" '^ *Width')x$(info "$client" '^ *Height')"; }
+
+# ---- picture helpers ----------------------------------------------------------------------------
+# The number of pixels in a region (WxH+X+Y) that are not the ground colour.
+disc_pixels() {
+  convert "$1" -crop "$2" +repage -fill white +opaque "$ground" -fill black -opaque "$ground" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Checks a capture of the client: the ground, the colours, and the discs filling it from the
+# top-left corner, reaching the far edge `reach` (right, bottom or either) with the spare room,
+# if `spare` says where, left blank.
+check_picture() {
+  local image=$1 reach=$2 spare=$3 w h colours ground_pixels
+  read -r w h <<<"$(identify -format '%w %h' "$image")"
+  [ "${w}x${h}" = "$(client_size)" ] || fail "$image is ${w}x${h}, the client $(client_size)"
+  colours=$(identify -format '%k' "$image")
+  [ "$colours" -ge 100 ] || fail "$image has only $colours colours"
+  ground_pixels=$((w * h - $(disc_pixels "$image" "${w}x${h}+0+0")))
+  [ "$ground_pixels" -gt 0 ] || fail "$image shows no ground $ground"
+  [ "$(disc_pixels "$image" "$((w / 8))x$((h / 8))+0+0")" -gt 0 ] || fail "$image: no disc in the top-left area"
+  [ "$(disc_pixels "$image" "4x${h}+0+0")" -gt 0 ] || fail "$image: spare room at the left"
+  [ "$(disc_pixels "$image" "${w}x4+0+0")" -gt 0 ] || fail "$image: spare room at the top"
+  local right bottom
+  right=$(disc_pixels "$image" "4x${h}+$((w - 4))+0")
+  bottom=$(disc_pixels "$image" "${w}x4+0+$((h - 4))")
+  case $reach in
+    right) [ "$right" -gt 0 ] || fail "$image: the discs do not reach the right edge" ;;
+    bottom) [ "$bottom" -gt 0 ] || fail "$image: the discs do not reach the bottom edge" ;;
+    *) [ "$right" -gt 0 ] || [ "$bottom" -gt 0 ] || fail "$image: the discs reach neither the right nor the bottom edge" ;;
+  esac
+  case $spare in
+    right) [ "$(disc_pixels "$image" "$((w / 4))x${h}+$((w - w / 4))+0")" -eq 0 ] || fail "$image: no spare room at the right" ;;
+    bottom) [ "$(disc_pixels "$image" "${w}x$((h / 4))+0+$((h - h / 4))")" -eq 0 ] || fail "$image: no spare room at the bottom" ;;
+  esac
+  echo "$image: ${w}x${h}, $colours colours, $ground_pixels ground pixels"
+}
+
+# ---- 1. the window: found by its exact name, its frame at (0, 0) with an outer 512 × 512 -------
+env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+app_pid=$!
+find_window() { client=$(xdotool search --onlyvisible --name '^Orbwick$' 2>/dev/null) && [ -n "$client" ]; }
+wait_for 50 find_window || fail "no visible window named \"Orbwick\" within 5 s"
+[ "$(wc -w <<<"$client")" -eq 1 ] || fail "more than one window named \"Orbwick\": $client"
+frame=$(frame_of "$client")
+[ "$frame" != "$client" ] || fail "the window has no frame: is openbox managing it?"
+at_origin() { [ "$(outside "$frame")" = "0 0 512 512" ]; }
+wait_for 20 at_origin || fail "frame at (x y w h) $(outside "$frame"), expected 0 0 512 512"
+read -r left right top bottom <<<"$(xprop -id "$client" _NET_FRAME_EXTENTS | tr -dc '0-9 ,' | tr ',' ' ')"
+[ $((left + right + top + bottom)) -gt 0 ] || fail "openbox reports no frame borders"
+expected="$((512 - left - right))x$((512 - top - bottom))"
+[ "$(client_size)" = "$expected" ] || fail "client $(client_size), expected $expected (borders $left $right $top $bottom)"
+echo "frame 0 0 512 512, borders $left $right $top $bottom, client $(client_size)"
+
+# ---- 2. the picture after about one second ------------------------------------------------------
+sleep 1
+import -window "$client" "$captures/start.png" || fail "could not capture the window"
+check_picture "$captures/start.png" either none
+
+# ---- 3. resizing: the picture follows, spare room only at the right or the bottom ---------------
+resize() {
+  xdotool windowsize "$client" "$1" "$2"
+  sized() { [ "$(client_size)" = "$1x$2" ]; }
+  wait_for 20 sized "$1" "$2" || fail "client $(client_size) after resizing to $1x$2"
+  sleep 1
+  import -window "$client" "$captures/$3.png" || fail "could not capture the window"
+}
+resize 800 300 wide
+check_picture "$captures/wide.png" bottom right
+resize 300 800 tall
+check_picture "$captures/tall.png" right bottom
+
+# ---- 4. closing through the window manager ends the program with code 0 -------------------------
+wmctrl -c Orbwick || fail "wmctrl could not close the window"
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 20 exited || fail "orbwick still runs 2 s after its window was closed"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" -eq 0 ] || fail "orbwick exited with $rc"
+[ -z "$(xdotool search --name '^Orbwick$' 2>/dev/null)" ] || fail "a window named \"Orbwick\" is left"
+echo "closed: orbwick exited with 0; captures in $captures"
+
+# ---- a termination signal (Ctrl-C in a terminal) also ends it cleanly ---------------------------
+# SIGTERM stands in for SIGINT, which a script's background jobs ignore from the start.
+env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+app_pid=$!
+wait_for 50 find_window || fail "no visible window named \"Orbwick\" within 5 s (second run)"
+kill -TERM "$app_pid"
+wait_for 20 exited || fail "orbwick still runs 2 s after SIGTERM"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" -eq 0 ] || fail "orbwick exited with $rc after SIGTERM"
+echo "signalled: orbwick exited with 0"
+echo "PASS"
