@@ -1,7 +1,9 @@
 // The headless backend's drawing services, all in memory: screen, window and memory device
 // contexts, 32-bit DIB sections whose pixel memory the caller writes directly, selection,
 // bit-block transfer, the display depth and the palette-display (DrawDib) path.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -113,22 +115,39 @@ bool targetPlane(PlDC dc, Plane* out) {
   return false;  // the screen itself is not modelled
 }
 
+// n words from `from` to `to`, each ANDed with keep, in order (also when the two overlap).
+void copyRow(uint32_t* to, const uint32_t* from, size_t n, uint32_t keep) {
+  size_t i = 0;
+  if (to + n <= from || from + n <= to) {  // apart: four words at a time
+    typedef uint32_t Words __attribute__((vector_size(16)));
+    const Words mask = {keep, keep, keep, keep};
+    for (; i + 4 <= n; i += 4) {
+      Words w;
+      std::memcpy(&w, from + i, sizeof w);
+      w &= mask;
+      std::memcpy(to + i, &w, sizeof w);
+    }
+  }
+  for (; i < n; ++i) to[i] = from[i] & keep;
+}
+
 // Copies a width x height block from (sx, sy) of the source to (x, y) of the target; source
 // row j is read from sourceRow(j). Pixels outside either plane are skipped.
 template <typename SourceRow>
 void copyBlock(const Plane& target, int32_t x, int32_t y, const Plane& source, int32_t sx,
                int32_t width, int32_t height, SourceRow sourceRow) {
+  // The columns i that lie in both planes: 0 <= x + i < target width, 0 <= sx + i < source width.
+  const int64_t first = std::max<int64_t>({0, -int64_t{x}, -int64_t{sx}});
+  const int64_t end =
+      std::min<int64_t>({width, int64_t{target.width} - x, int64_t{source.width} - sx});
+  if (first >= end) return;
   for (int32_t j = 0; j < height; ++j) {
     const int64_t ty = int64_t{y} + j;
     const int64_t syj = sourceRow(j);
     if (ty < 0 || ty >= target.height || syj < 0 || syj >= source.height) continue;
-    for (int32_t i = 0; i < width; ++i) {
-      const int64_t tx = int64_t{x} + i;
-      const int64_t sxi = int64_t{sx} + i;
-      if (tx < 0 || tx >= target.width || sxi < 0 || sxi >= source.width) continue;
-      target.at(static_cast<int32_t>(tx), static_cast<int32_t>(ty)) =
-          source.at(static_cast<int32_t>(sxi), static_cast<int32_t>(syj)) & target.keep;
-    }
+    copyRow(&target.at(static_cast<int32_t>(x + first), static_cast<int32_t>(ty)),
+            &source.at(static_cast<int32_t>(sx + first), static_cast<int32_t>(syj)),
+            static_cast<size_t>(end - first), target.keep);
   }
 }
 
