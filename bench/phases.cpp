@@ -1,0 +1,177 @@
+// The phases of one frame of the program on the headless backend, each timed on its own, at
+// three surface sizes and at frames 2, 50 and 500 of the program's own sequence. Every
+// iteration starts from the same state, so every iteration measures the same frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "app/discs.h"
+#include "app/scene.h"
+#include "bench/frame_state.h"
+#include "core/heap.h"
+#include "core/mem.h"
+#include "core/rect.h"
+#include "draw/surface.h"
+#include "geometry/quadedge.h"
+#include "platform/headless/headless.h"
+#include "window/drawable.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr uint32_t kGround = 0xEEEEEEEEu;
+
+// The headless backend records every call it gets; the record is emptied now and then, untimed,
+// so that it does not grow through millions of frames.
+void trimRecord(benchmark::State& state, uint64_t& frames) {
+  if ((++frames & 1023u) != 0) return;
+  state.PauseTiming();
+  headless::clearCalls();
+  state.ResumeTiming();
+}
+
+// The relaxation's mesh: its bounding triangle for a surface of that height, then the centres.
+struct FrameMesh {
+  FrameMesh(BenchSize size, const kxArray<Point2>& centres)
+      : mesh({-10000.0f, -10000.0f}, {10000.0f, static_cast<float>(size.height / 2.0)},
+             {-10000.0f, 10000.0f}) {
+    for (uint32_t i = 0; i < centres.Count(); ++i) mesh.InsertSite(centres[i]);
+  }
+  DelaunayMesh mesh;
+};
+
+// Discs holding frame `frame`'s state at the start of the frame.
+struct FrameDiscs {
+  FrameDiscs(BenchSize size, int frame) {
+    setUpLikeProgram(discs);
+    restore(discs, stateBefore(size, frame));
+  }
+  DiscSet discs;
+};
+
+void fill(benchmark::State& state, BenchSize size, int) {
+  kxSurface surface(size.width, size.height);
+  for (auto _ : state) {
+    surface.Fill(kGround, kxWholeArea);
+    benchmark::DoNotOptimize(surface.Pixels());
+    benchmark::ClobberMemory();
+  }
+}
+
+void mesh(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  for (auto _ : state) {
+    FrameMesh m(size, f.discs.positions);
+    benchmark::DoNotOptimize(m.mesh.startingEdge);
+  }
+}
+
+void lists(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  FrameMesh m(size, f.discs.positions);
+  for (auto _ : state) {
+    NeighbourTable table;
+    if (m.mesh.BuildNeighbourLists(table) != 0) state.SkipWithError("out of memory");
+    benchmark::DoNotOptimize(table.Data());
+    ReleaseNeighbourLists(table);
+  }
+}
+
+void fit(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  if (f.discs.relaxDiscs(size.height) != 0) std::abort();
+  for (auto _ : state) {
+    f.discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
+    benchmark::DoNotOptimize(f.discs.workRadii.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void draw(benchmark::State& state, BenchSize size, int frame) {
+  const DrawInput& input = drawInput(size, frame);
+  kxSurface surface(size.width, size.height);
+  surface.Fill(kGround, kxWholeArea);
+  int64_t pixels = 0;
+  for (size_t i = 0; i < input.centres.size(); ++i)
+    pixels += pixelsVisited(size, input.centres[i], input.radii[i]);
+  // The work per pixel depends only on the disc, never on what is under it, so drawing the
+  // same discs over the last iteration's pixels measures the same frame.
+  for (auto _ : state) {
+    for (size_t i = 0; i < input.centres.size(); ++i)
+      drawDisc(surface, input.centres[i], input.radii[i], input.colours[i]);
+    benchmark::DoNotOptimize(surface.Pixels());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+// A headless window whose client area is exactly the size.
+kxWindow* windowOfSize(BenchSize size) {
+  headless::setFrameInsets(0, 0, 0, 0);
+  void* block = kxAllocZero(sizeof(kxWindow));
+  kxWindow* window = new (block) kxWindow("Orbwick", 0, 0, size.width, size.height, false, false);
+  return window;
+}
+
+void blit(benchmark::State& state, BenchSize size, int) {
+  static kxWindow* window = nullptr;
+  if (!window) window = windowOfSize(kBenchSizes[0]);
+  headless::userResize(window->SystemWindow(), size.width, size.height);
+  kxSurface surface(size.width, size.height);
+  surface.Fill(kGround, kxWholeArea);
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    PresentTo(surface, window, kxWholeArea);
+    benchmark::ClobberMemory();
+    trimRecord(state, frames);
+  }
+}
+
+void tick(benchmark::State& state, BenchSize size, int frame) {
+  const FrameState& start = stateBefore(size, frame);  // the program's layout before any scene
+  static DiscScene* scene = nullptr;
+  if (!scene) {
+    headless::setFrameInsets(0, 0, 0, 0);
+    scene = new DiscScene;  // kept for the whole run
+    setUpLikeProgram(*scene);
+  }
+  headless::userResize(scene->window->SystemWindow(), size.width, size.height);
+  kxSurface* surface = scene->bitmap->GetSurface();
+  if (surface->Width() != size.width || surface->Height() != size.height) {
+    state.SkipWithError("the scene's surface did not take the size");
+    return;
+  }
+  restore(*scene, start);
+  scene->tick(0.0f);  // the working copies have their room from here on
+  const uint64_t heapBefore = kxHeapAllocations();
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    restore(*scene, start);  // two plain copies of 250 values
+    if (scene->tick(0.0f) != 0) state.SkipWithError("tick failed");
+    trimRecord(state, frames);
+  }
+  state.counters["heap_allocs"] = static_cast<double>(kxHeapAllocations() - heapBefore) /
+                                  static_cast<double>(state.iterations());
+}
+
+using Phase = void (*)(benchmark::State&, BenchSize, int);
+
+const bool registered = [] {
+  const std::pair<const char*, Phase> phases[] = {
+      {"fill", fill}, {"mesh", mesh}, {"lists", lists}, {"fit", fit},
+      {"draw", draw}, {"blit", blit}, {"tick", tick},
+  };
+  for (BenchSize size : kBenchSizes)
+    for (int frame : kBenchFrames)
+      for (const auto& [name, phase] : phases)
+        benchmark::RegisterBenchmark(
+            ("frame/" + std::string(name) + "/" + sizeName(size) + "/" + std::to_string(frame))
+                .c_str(),
+            phase, size, frame);
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Presenting under a real X server: the program's present path (PresentTo through the SDL2
+// backend: a memory device context, BitBlt into the window's surface, the window surface shown)
+// next to the least a present can do, a plain memcpy into an SDL window surface shown at once.
+// Needs a display (bench/run.sh starts an Xvfb); the baseline is the one place outside
+// platform/sdl that calls SDL, because it measures SDL itself.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "bench/sizes.h"
+#include "core/mem.h"
+#include "core/rect.h"
+#include "draw/surface.h"
+#include "platform/platform.h"
+#include "window/drawable.h"
+#include "window/startup.h"
+#include "window/window.h"
+
+namespace {
+
+kxWindow* window = nullptr;
+kxDrawBitmap* bitmap = nullptr;
+
+// Hands the queued events to the window, untimed, now and then, as the main loop would.
+void pump(benchmark::State& state, uint64_t& frames) {
+  if ((++frames & 63u) != 0) return;
+  state.PauseTiming();
+  PlMessage message;
+  while (plPeekMessage(&message, nullptr, 0, 0, PL_PM_REMOVE)) plDispatchMessage(&message);
+  state.ResumeTiming();
+}
+
+std::string label(const kxSurface& surface) {
+  return std::to_string(surface.Width()) + "x" + std::to_string(surface.Height());
+}
+
+void ours(benchmark::State& state, BenchSize size) {
+  window->MoveToRect(kxRect{0, 0, size.width, size.height});
+  kxSurface* surface = bitmap->GetSurface();
+  surface->Fill(0xEEEEEEEEu, kxWholeArea);
+  state.SetLabel(label(*surface));
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    PresentTo(*surface, window, kxWholeArea);
+    pump(state, frames);
+  }
+}
+
+void plainCopy(benchmark::State& state, BenchSize size) {
+  SDL_Window* plain = SDL_CreateWindow("present baseline", 0, 0, size.width, size.height,
+                                       SDL_WINDOW_SHOWN);
+  if (!plain) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  kxSurface source(size.width, size.height);
+  source.Fill(0xEEEEEEEEu, kxWholeArea);
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    SDL_Surface* target = SDL_GetWindowSurface(plain);
+    if (!target) {
+      state.SkipWithError(SDL_GetError());
+      break;
+    }
+    const int rows = target->h < source.Height() ? target->h : source.Height();
+    const int bytes = (target->w < source.Width() ? target->w : source.Width()) * 4;
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(static_cast<char*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
+                  source.Pixels() + static_cast<size_t>(y) * source.Width(), bytes);
+    SDL_UpdateWindowSurface(plain);
+    pump(state, frames);
+  }
+  SDL_DestroyWindow(plain);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kxStartup(nullptr);
+  if (void* block = kxAllocZero(sizeof(kxWindow)))
+    window = new (block) kxWindow("Orbwick", 0, 0, 512, 512, false, false);
+  bitmap = CreateDrawBitmap();
+  if (!window || !window->SystemWindow() || !bitmap) {
+    std::fprintf(stderr, "present bench: no window (is DISPLAY set?)\n");
+    return 1;
+  }
+  window->SetDrawable(bitmap, true);
+  for (BenchSize size : kBenchSizes) {
+    benchmark::RegisterBenchmark(("present/ours/" + sizeName(size)).c_str(), ours, size);
+    benchmark::RegisterBenchmark(("present/memcpy/" + sizeName(size)).c_str(), plainCopy, size);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
