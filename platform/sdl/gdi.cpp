@@ -108,8 +108,8 @@ bool targetOf(PlDC handle, Pixels* out, SDL_Window** window) {
 
 // Copies a width × height block from (sx, sy) of the source to (dx, dy) of the target, both
 // clipped to their pixels; gives the target rectangle written.
-SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& source,
-                    int32_t sx, int32_t sy, int32_t width, int32_t height) {
+SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& source, int32_t sx,
+                    int32_t sy, int32_t width, int32_t height) {
   auto clip = [](int32_t& s, int32_t& d, int32_t& n, int32_t sLimit, int32_t dLimit) {
     int32_t shift = std::max({0, -s, -d});
     s += shift;
@@ -119,8 +119,8 @@ SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& 
   clip(sx, dx, width, source.width, target.width);
   clip(sy, dy, height, source.height, target.height);
   if (width <= 0 || height <= 0 || !source.first || !target.first) return SDL_Rect{0, 0, 0, 0};
-  bool sameLayout = target.format == SDL_PIXELFORMAT_XRGB8888 ||
-                    target.format == SDL_PIXELFORMAT_ARGB8888;
+  bool sameLayout =
+      target.format == SDL_PIXELFORMAT_XRGB8888 || target.format == SDL_PIXELFORMAT_ARGB8888;
   for (int32_t row = 0; row < height; ++row) {
     const uint8_t* from = source.first + (sy + row) * source.pitch + sx * 4;
     uint8_t* to = target.first + (dy + row) * target.pitch +
@@ -143,6 +143,16 @@ bool validDib(const PlBitmapInfoHeader* info) {
          info->planes == 1 && info->bitCount == kBitsPerPixel && info->compression == PL_BI_RGB;
 }
 
+std::shared_ptr<GdiObject> findObject(PlGdiObject object) {
+  auto it = objects().find(object);
+  if (it != objects().end()) return it->second;
+  for (int k = 0; k < 3; ++k)
+    if (handleOf(stock(static_cast<GdiKind>(k))) == object) return stock(static_cast<GdiKind>(k));
+  return nullptr;
+}
+
+void releaseDc(PlDC dc) { dcs().erase(dc); }
+
 }  // namespace
 
 Dc* findDc(PlDC dc) {
@@ -151,16 +161,6 @@ Dc* findDc(PlDC dc) {
 }
 
 PlDC makeWindowDc(PlWindow window) { return addDc(DcKind::Window, window); }
-
-void releaseDc(PlDC dc) { dcs().erase(dc); }
-
-std::shared_ptr<GdiObject> findObject(PlGdiObject object) {
-  auto it = objects().find(object);
-  if (it != objects().end()) return it->second;
-  for (int k = 0; k < 3; ++k)
-    if (handleOf(stock(static_cast<GdiKind>(k))) == object) return stock(static_cast<GdiKind>(k));
-  return nullptr;
-}
 
 PlGdiObject addObject(std::shared_ptr<GdiObject> object) {
   PlGdiObject handle = handleOf(object);
@@ -214,8 +214,8 @@ PlGdiObject plCreateDIBSection(PlDC, const PlBitmapInfoHeader* info, uint32_t us
     fail(kErrNotEnoughMemory);
     return nullptr;
   }
-  auto bitmap = std::make_shared<Bitmap>(info->width, static_cast<int32_t>(rows),
-                                         info->height < 0, memory);
+  auto bitmap =
+      std::make_shared<Bitmap>(info->width, static_cast<int32_t>(rows), info->height < 0, memory);
   if (bits) *bits = memory;
   return addObject(std::move(bitmap));
 }

@@ -42,11 +42,11 @@ struct Window {
   uint32_t sdlId;
   PlWindowProc procedure;
   intptr_t userData;
-  PlRect outer;       // the outer rectangle asked for, applied once the frame is known
+  PlRect outer;  // the outer rectangle asked for, applied once the frame is known
   bool visible;
-  bool framed;        // the client has been fitted into the outer rectangle's frame
+  bool framed;  // the client has been fitted into the outer rectangle's frame
   bool destroying;
-  PlRect invalid;     // the part of the client waiting for WM_PAINT; empty when none
+  PlRect invalid;  // the part of the client waiting for WM_PAINT; empty when none
   int32_t reportedWidth, reportedHeight;  // client size last given in WM_SIZE
 };
 Window* findWindow(PlWindow window);  // null for none or a destroyed window
@@ -70,18 +70,15 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   GdiKind kind;
 };
-struct Font;  // text.cpp
 enum class DcKind { Screen, Window, Memory };
 struct Dc {
   DcKind kind;
-  PlWindow window;  // DcKind::Window only
+  PlWindow window;                         // DcKind::Window only
   std::shared_ptr<GdiObject> selected[3];  // by GdiKind
   int32_t backgroundMode;
 };
 Dc* findDc(PlDC dc);
 PlDC makeWindowDc(PlWindow window);
-void releaseDc(PlDC dc);
-std::shared_ptr<GdiObject> findObject(PlGdiObject object);
 PlGdiObject addObject(std::shared_ptr<GdiObject> object);  // registers it and gives its handle
 void releaseAllObjects();
 

@@ -15,8 +15,8 @@ std::deque<PlMessage>& messages() {
 bool quitPending = false;
 int32_t quitCode = 0;
 
-constexpr PlWParam kMouseLeft = 0x01, kMouseRight = 0x02, kMouseShift = 0x04,
-                   kMouseControl = 0x08, kMouseMiddle = 0x10;
+constexpr PlWParam kMouseLeft = 0x01, kMouseRight = 0x02, kMouseShift = 0x04, kMouseControl = 0x08,
+                   kMouseMiddle = 0x10;
 
 PlMessage stamped(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
   PlMessage m{window, message, first, second, SDL_GetTicks(), PlPoint{0, 0}};

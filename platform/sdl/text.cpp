@@ -76,7 +76,8 @@ bool openFace(const PlLogFont& request, Font* font) {
     FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
     font->embolden = embolden == FcTrue;
     if (FcPatternGetMatrix(match, FC_MATRIX, 0, &slant) == FcResultMatch)
-      font->slant = FT_Matrix{fixed(slant->xx), fixed(slant->xy), fixed(slant->yx), fixed(slant->yy)};
+      font->slant =
+          FT_Matrix{fixed(slant->xx), fixed(slant->xy), fixed(slant->yx), fixed(slant->yy)};
   }
   FcPatternDestroy(match);
   return opened;
@@ -111,7 +112,8 @@ void readPairs(Font* font) {
   std::unordered_map<FT_UInt, std::vector<uint16_t>> codes;  // glyph → the bytes showing it
   for (int byte = 1; byte < 256; ++byte)
     if (uint32_t u = ansiToUnicode(static_cast<uint8_t>(byte)))
-      if (FT_UInt glyph = FT_Get_Char_Index(face, u)) codes[glyph].push_back(static_cast<uint16_t>(byte));
+      if (FT_UInt glyph = FT_Get_Char_Index(face, u))
+        codes[glyph].push_back(static_cast<uint16_t>(byte));
   size_t at = 4;
   for (uint16_t t = 0, tables = be16(table, 2); t < tables && at + 6 <= length; ++t) {
     size_t next = at + be16(table, at + 2);
@@ -125,7 +127,9 @@ void readPairs(Font* font) {
         auto right = codes.find(be16(table, pair + 2));
         if (left == codes.end() || right == codes.end()) continue;
         FT_Pos amount =
-            (FT_MulFix(static_cast<int16_t>(be16(table, pair + 4)), face->size->metrics.x_scale) + 32) >> 6;
+            (FT_MulFix(static_cast<int16_t>(be16(table, pair + 4)), face->size->metrics.x_scale) +
+             32) >>
+            6;
         for (uint16_t first : left->second)
           for (uint16_t second : right->second)
             font->pairs.push_back(PlKerningPair{first, second, static_cast<int32_t>(amount)});

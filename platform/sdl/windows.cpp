@@ -172,9 +172,18 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   }
   PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
   Window& w = windowMap()[reinterpret_cast<uintptr_t>(handle)];
-  w = Window{handle, sdl, SDL_GetWindowID(sdl), cls->second.procedure, 0,
-             PlRect{x, y, x + width, y + height}, false, false, false, PlRect{0, 0, 0, 0},
-             width, height};
+  w = Window{handle,
+             sdl,
+             SDL_GetWindowID(sdl),
+             cls->second.procedure,
+             0,
+             PlRect{x, y, x + width, y + height},
+             false,
+             false,
+             false,
+             PlRect{0, 0, 0, 0},
+             width,
+             height};
   return handle;
 }
 
@@ -226,11 +235,14 @@ bool plShowWindow(PlWindow window, int32_t command) {
   w->visible = true;
   if (command == PL_SW_MINIMIZE) {
     SDL_MinimizeWindow(w->sdl);
-  } else if (command == PL_SW_MAXIMIZE) {
-    SDL_MaximizeWindow(w->sdl);
-  } else if (command == PL_SW_SHOWNORMAL &&
-             (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
-    SDL_RestoreWindow(w->sdl);
+  } else {
+    if (command == PL_SW_MAXIMIZE)
+      SDL_MaximizeWindow(w->sdl);
+    else if (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+      SDL_RestoreWindow(w->sdl);
+    // These commands also activate the window; SDL raises only shown windows, so a foreground
+    // request made before the first show takes effect here.
+    SDL_RaiseWindow(w->sdl);
   }
   if (!wasVisible) invalidateClient(w);
   if (!w->framed) {

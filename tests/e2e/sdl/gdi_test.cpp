@@ -10,14 +10,16 @@
 
 namespace {
 
-PlBitmapInfoHeader header(int32_t width, int32_t height) {
+PlBitmapInfoHeader header(int32_t width, int32_t height, uint16_t bitCount = 32,
+                          uint32_t compression = PL_BI_RGB, uint16_t planes = 1,
+                          uint32_t size = 40) {
   PlBitmapInfoHeader h{};
-  h.size = 40;
+  h.size = size;
   h.width = width;
   h.height = height;
-  h.planes = 1;
-  h.bitCount = 32;
-  h.compression = PL_BI_RGB;
+  h.planes = planes;
+  h.bitCount = bitCount;
+  h.compression = compression;
   return h;
 }
 
@@ -50,10 +52,10 @@ TEST(SdlGdi, MakesOnlyUncompressed32BitSections) {
       {"bottom-up", header(3, 2), true},
       {"zero width", header(0, -2), false},
       {"zero height", header(3, 0), false},
-      {"24 bits", [] { auto h = header(3, -2); h.bitCount = 24; return h; }(), false},
-      {"bit fields", [] { auto h = header(3, -2); h.compression = 3; return h; }(), false},
-      {"two planes", [] { auto h = header(3, -2); h.planes = 2; return h; }(), false},
-      {"short header", [] { auto h = header(3, -2); h.size = 12; return h; }(), false},
+      {"24 bits", header(3, -2, 24), false},
+      {"bit fields", header(3, -2, 32, 3), false},
+      {"two planes", header(3, -2, 32, PL_BI_RGB, 2), false},
+      {"short header", header(3, -2, 32, PL_BI_RGB, 1, 12), false},
   };
   for (const Case& c : cases) {
     void* bits = reinterpret_cast<void*>(1);
@@ -102,13 +104,13 @@ TEST(SdlGdi, DrawDibShowsReversedRowsUpright) {
   // Rows 1 to 2 of 5: away from the middle, so counting rows from the wrong end shows.
   const int left = 1, top = 1, right = 3, bottom = 3;
   for (int i = 0; top + i < bottom - 1 - i; ++i)
-    for (int x = left; x < right; ++x) std::swap(pixels[(top + i) * w + x], pixels[(bottom - 1 - i) * w + x]);
+    for (int x = left; x < right; ++x)
+      std::swap(pixels[(top + i) * w + x], pixels[(bottom - 1 - i) * w + x]);
   Dib target(w, -h);
   PlBitmapInfoHeader upward = header(w, h);
   PlDrawDib dd = plDrawDibOpen();
   ASSERT_TRUE(plDrawDibDraw(dd, target.dc, left, top, right - left, bottom - top, &upward,
-                            pixels.data(), left, top, right - left, bottom - top,
-                            PL_DDF_SAME_HDC));
+                            pixels.data(), left, top, right - left, bottom - top, PL_DDF_SAME_HDC));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       bool inside = x >= left && x < right && y >= top && y < bottom;

@@ -102,8 +102,9 @@ TEST(SdlText, GlyphBitmapsHavePaddedRowsOf17Levels) {
       full += v == 16;
     }
   EXPECT_GT(full, 0);
-  EXPECT_EQ(plGetGlyphOutline(s.dc, 'A', PL_GGO_GRAY4_BITMAP, &m, size - 1, buffer.data(), &kIdentity),
-            PL_GDI_ERROR);
+  EXPECT_EQ(
+      plGetGlyphOutline(s.dc, 'A', PL_GGO_GRAY4_BITMAP, &m, size - 1, buffer.data(), &kIdentity),
+      PL_GDI_ERROR);
 
   // The space has a 1 × 1 black box, no bitmap, and still advances.
   PlGlyphMetrics space = s.metrics(' ');

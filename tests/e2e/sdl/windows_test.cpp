@@ -47,8 +47,8 @@ class SdlWindows : public ::testing::Test {
     }
   }
   PlWindow make(int32_t x, int32_t y, int32_t w, int32_t h) {
-    PlWindow window = plCreateWindow(0, "sdlTestWindow", "Orbwick test", PL_WS_OVERLAPPEDWINDOW,
-                                     x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+    PlWindow window = plCreateWindow(0, "sdlTestWindow", "Orbwick test", PL_WS_OVERLAPPEDWINDOW, x,
+                                     y, w, h, nullptr, nullptr, nullptr, nullptr);
     made.push_back(window);
     return window;
   }
@@ -183,8 +183,7 @@ TEST_F(SdlWindows, TranslateTurnsKeysThatTypeNoTextIntoCharacters) {
       {PL_WM_KEYDOWN, 0x0D, true, 0x0D},  // Enter
       {PL_WM_KEYDOWN, 0x1B, true, 0x1B},  // Escape
       {PL_WM_KEYDOWN, 'A', true, 0},      // typed text comes from SDL's text events
-      {PL_WM_KEYUP, 0x0D, true, 0},
-      {PL_WM_MOUSEMOVE, 0, false, 0},
+      {PL_WM_KEYUP, 0x0D, true, 0},      {PL_WM_MOUSEMOVE, 0, false, 0},
   };
   for (const Case& c : cases) {
     PlMessage in{w, c.message, c.key, 1, 0, PlPoint{0, 0}};
