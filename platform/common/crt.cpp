@@ -14,3 +14,13 @@ int32_t plRand() {
 }
 
 uint64_t plRandCalls() { return calls; }
+
+// A test control of the headless backend (platform/headless/headless.h); the generator's state
+// lives here.
+namespace headless {
+void rewindRand(uint64_t n) {
+  state = 1;
+  calls = 0;
+  while (calls < n) plRand();
+}
+}  // namespace headless

@@ -47,6 +47,11 @@ std::vector<Call> callsNamed(const std::string& name);
 void failCall(const std::string& name, int count = 1, int skip = 0, uint32_t error = 8);
 void clearFailures();
 
+// ---- C runtime generator -------------------------------------------------------------------
+// Puts rand() back where it stood after the first `calls` values of the process, so that a test
+// can make the same scene again. reset() leaves the generator alone.
+void rewindRand(uint64_t calls);
+
 // ---- display ----------------------------------------------------------------------------------
 void setDisplayDepth(int32_t bitsPerPixel);  // what plGetDeviceCaps(BITSPIXEL) answers
 void setScreenSize(int32_t width, int32_t height);
