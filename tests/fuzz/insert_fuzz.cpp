@@ -52,7 +52,9 @@ const int32_t kHeights[] = {512, 0, 1, 2, 12000, 24000, -512, 100000};
 
 void Structured(Reader& in, InsertionCase& c) {
   std::vector<Point2>& p = c.points;
-  auto earlier = [&]() -> Point2 { return p.empty() ? Point2{25.0f, 25.0f} : p[in.byte() % p.size()]; };
+  auto earlier = [&]() -> Point2 {
+    return p.empty() ? Point2{25.0f, 25.0f} : p[in.byte() % p.size()];
+  };
   while (in.more() && p.size() < kMaxPoints) {
     switch (in.byte() % 8) {
       case 0: {  // any bit patterns
@@ -70,7 +72,7 @@ void Structured(Reader& in, InsertionCase& c) {
       case 2:  // a copy
         p.push_back(earlier());
         break;
-      case 3: {  // on the segment between two earlier points, nudged by a few units in the last place
+      case 3: {  // on the segment between two earlier points, nudged by a few ulps
         const Point2 a = earlier();
         const Point2 b = earlier();
         const float t = static_cast<float>(in.byte()) / 256.0f;

@@ -16,8 +16,8 @@ TEST(InsertionFixtures, EveryFixtureKeepsEveryProperty) {
   const char* source = std::getenv("ORB_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "ORB_SOURCE_DIR names the source tree";
   std::vector<std::filesystem::path> files;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(source) / "tests/geometry/fixtures"))
+  const std::filesystem::path folder = std::filesystem::path(source) / "tests/geometry/fixtures";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,6 +41,54 @@ inline std::string DescribePoint(const Point2& p) {
   char text[96];
   std::snprintf(text, sizeof text, "(%a, %a) = (%.9g, %.9g)", p.x, p.y, p.x, p.y);
   return text;
+}
+
+// The in-circle test works on the absolute coordinates in double precision, so far from the
+// origin it rounds: a triangulation is Delaunay "within the precision of the test" when no edge
+// fails the test by more than the test's own rounding error. For each live edge whose two
+// triangles make a convex quadrilateral, the far corner d of one triangle and the triangle a,
+// b, c on the other side are tested in long double relative to d (all but exact for float
+// coordinates); the edge is broken only when that beats a generous bound on the rounding of
+// the double-precision determinant. Empty when Delaunay, otherwise the offending corners.
+inline std::string NotDelaunayBeyondRounding(DelaunayMesh& mesh) {
+  std::string broken;
+  auto norm2 = [](const Point2& p) {
+    return static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y;
+  };
+  auto triPermanent = [](const Point2& a, const Point2& b, const Point2& c) {
+    return std::fabs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y)) +
+           std::fabs((static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x));
+  };
+  mesh.ForEachRecord([&](QuadEdge* record) {
+    if (!broken.empty() || record->state < 0) return;
+    Edge* e = &record->quarters[0];
+    const Point2& a = *e->Org();
+    const Point2& b = *e->Oprev()->Dest();  // right of e
+    const Point2& c = *e->Dest();
+    const Point2& d = *e->Lnext()->Dest();  // left of e
+    if (!RightOf(b, e) || !RightOf(d, e->Sym()) || !(Tri(b, d, a) > 0.0) || !(Tri(d, b, c) > 0.0))
+      return;  // only edges whose quadrilateral is convex could be flipped
+    using L = long double;
+    const L adx = L(a.x) - d.x, ady = L(a.y) - d.y;
+    const L bdx = L(b.x) - d.x, bdy = L(b.y) - d.y;
+    const L cdx = L(c.x) - d.x, cdy = L(c.y) - d.y;
+    const L alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy;
+    const L clift = cdx * cdx + cdy * cdy;
+    const L t1 = alift * (bdx * cdy - cdx * bdy), t2 = blift * (cdx * ady - adx * cdy);
+    const L t3 = clift * (adx * bdy - bdx * ady);
+    const L det = t1 + t2 + t3;
+    const L ownError = 16 * std::numeric_limits<L>::epsilon() *
+                       (alift * (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) +
+                        blift * (std::fabs(cdx * ady) + std::fabs(adx * cdy)) +
+                        clift * (std::fabs(adx * bdy) + std::fabs(bdx * ady)));
+    const double testError = 16 * std::numeric_limits<double>::epsilon() *
+                             (norm2(a) * triPermanent(b, c, d) + norm2(b) * triPermanent(a, c, d) +
+                              norm2(c) * triPermanent(a, b, d) + norm2(d) * triPermanent(a, b, c));
+    if (det > ownError + testError)
+      broken = DescribePoint(d) + " lies inside the circle through " + DescribePoint(a) + ", " +
+               DescribePoint(b) + ", " + DescribePoint(c);
+  });
+  return broken;
 }
 
 // Empty when every property held, otherwise what broke, and at which insertion.
@@ -103,8 +152,9 @@ inline std::string CheckInsertions(const InsertionCase& c) {
       return fail("the vertices are not the corners and the accepted points");
     if (const char* why = validate(mesh)) return fail(why);
   }
-  if (c.generic && !isDelaunay(mesh)) return "the triangulation of generic points is not Delaunay";
-  return "";
+  if (!c.generic) return "";
+  const std::string broken = NotDelaunayBeyondRounding(mesh);
+  return broken.empty() ? "" : "the triangulation of generic points is not Delaunay: " + broken;
 }
 
 // A fixture file: '#' starts a comment; "height H" puts the bounding triangle on a surface H
