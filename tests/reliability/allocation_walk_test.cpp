@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFrames = 3;
 constexpr uint64_t kRandBeforeEntry = 750;  // taken by the process-wide generator
-constexpr int kShards = 8;                  // the walk is split so that ctest can run it in parallel
+constexpr int kShards = 8;                  // parts of the walk, for ctest to run in parallel
 
 enum class Refuse { Once, FromThenOn };
 
@@ -50,7 +50,8 @@ struct Discs {
     return count == o.count && first == o.first && colours == o.colours &&
            radii.size() == o.radii.size() && positions.size() == o.positions.size() &&
            std::memcmp(radii.data(), o.radii.data(), radii.size() * sizeof(float)) == 0 &&
-           std::memcmp(positions.data(), o.positions.data(), positions.size() * sizeof(Point2)) == 0;
+           std::memcmp(positions.data(), o.positions.data(),
+                       positions.size() * sizeof(Point2)) == 0;
   }
 };
 Discs Capture(const DiscScene& s) {
@@ -114,7 +115,8 @@ Outcome RunOnce(Refuse how, uint64_t k) {
         EXPECT_EQ(headless::callsNamed("BitBlt").size(), blits + (shown && drawn.Pixels() ? 1 : 0));
         // Whatever the construction missed, the discs it made are drawn (a 1 x 1 bitmap that
         // no window took holds the whole layout in one pixel, too small for any disc).
-        if (drawn.Pixels() && drawn.Width() >= 64 && drawn.Height() >= 64 && scene.discCount == 250) {
+        if (drawn.Pixels() && drawn.Width() >= 64 && drawn.Height() >= 64 &&
+            scene.discCount == 250) {
           bool discs = false;
           for (int32_t i = 0; i < drawn.Width() * drawn.Height() && !discs; ++i)
             discs = drawn.Pixels()[i] != 0xEEEEEEEEu;
