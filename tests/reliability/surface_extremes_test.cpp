@@ -64,7 +64,8 @@ TEST_F(SurfaceExtremes, HugeFramesMatchTheWideIntegerModel) {
       // no longer fits 32 bits.
       wideDistances |= discs.workRadii[i] > 2048.0f;
     }
-    ASSERT_EQ(std::memcmp(surface.Pixels(), expected.data(), expected.size() * sizeof(uint32_t)), 0);
+    ASSERT_EQ(std::memcmp(surface.Pixels(), expected.data(), expected.size() * sizeof(uint32_t)),
+              0);
   }
   EXPECT_TRUE(wideDistances) << "no frame had a disc large enough to need wide distances";
 }

@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
       Print("after", checkAt, atCheck);
       Print("after", frames, atEnd);
       if (!(atCheck == atEnd)) {
-        std::fprintf(stderr, "orbwick-soak: memory grew between frame %" PRId64 " and %" PRId64 "\n",
+        std::fprintf(stderr,
+                     "orbwick-soak: memory grew between frame %" PRId64 " and %" PRId64 "\n",
                      checkAt, frames);
         ok = false;
       }
