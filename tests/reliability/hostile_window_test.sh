@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# A hostile user against the real program, in Xvfb (3840 x 2160) under openbox: 500 random
+# resizes from 1 x 1 to the screen size with a flood of mouse moves over the window, minimising
+# and restoring, maximising, and closing at a random moment during a last burst of resizes. The
+# program must keep running and animating (sampled captures show discs and change), and exit 0.
+# Usage: tests/reliability/hostile_window_test.sh <orbwick> [captures-dir] [seed]
+set -u
+orbwick=$1
+captures=${2:-$(mktemp -d)}
+seed=${3:-$$}
+RANDOM=$seed
+echo "seed $seed (give it as the third argument to repeat this run)"
+screen_w=3840 screen_h=2160
+ground='#EEEEEE'
+
+for tool in Xvfb openbox xdotool wmctrl xwininfo import convert identify; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
+done
+mkdir -p "$captures"
+rm -f "$captures"/*.png
+tmp=$(mktemp -d)
+xvfb_pid="" openbox_pid="" app_pid="" mouse_pid=""
+
+cleanup() {
+  for pid in $mouse_pid $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $mouse_pid $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if [ -s "$tmp/orbwick.err" ]; then echo "orbwick's stderr:"; cat "$tmp/orbwick.err"; fi
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+alive() { kill -0 "$app_pid" 2>/dev/null || fail "orbwick is gone ($1)"; }
+
+# ---- the X server and the window manager, as in the end-to-end test ---------------------------
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(cat "$tmp/display")"
+XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+openbox_pid=$!
+wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+
+info() { xwininfo -id "$client" | awk -v key="$1" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
+client_size() { echo "$(info '^ *Width')x$(info '^ *Height')"; }
+
+# Non-ground pixels in a capture.
+disc_pixels() {
+  convert "$1" -fill white +opaque "$ground" -fill black -opaque "$ground" \
+    -format '%[fx:mean*w*h]' info: | awk '{ printf "%d", $1 + 0.5 }'
+}
+
+# Captures the client and checks that it shows discs at the client's size.
+samples=0
+sample() {
+  local image="$captures/$1.png" w h
+  alive "before capture $1"
+  import -window "$client" "$image" 2>/dev/null || fail "could not capture the window ($1)"
+  read -r w h <<<"$(identify -format '%w %h' "$image")"
+  [ "${w}x${h}" = "$(client_size)" ] || fail "$image is ${w}x${h}, the client $(client_size)"
+  [ "$(disc_pixels "$image")" -gt 0 ] || fail "$image ($w x $h) shows no disc"
+  samples=$((samples + 1))
+}
+
+# ---- start ------------------------------------------------------------------------------------
+env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+app_pid=$!
+find_window() { client=$(xdotool search --onlyvisible --name '^Orbwick$' 2>/dev/null) && [ -n "$client" ]; }
+wait_for 50 find_window || fail "no visible window named \"Orbwick\" within 5 s"
+sleep 1
+sample start
+
+# ---- a flood of mouse moves over the window, for as long as the resizes go on ------------------
+(
+  moves=""
+  for i in $(seq 200); do moves="$moves mousemove $((RANDOM % screen_w)) $((RANDOM % screen_h))"; done
+  # shellcheck disable=SC2086
+  while :; do xdotool $moves 2>/dev/null; done
+) &
+mouse_pid=$!
+
+# ---- 500 random resizes from 1 x 1 to the screen size; every 50th is waited for and sampled -----
+resized=0
+for step in $(seq 500); do
+  case $((step % 5)) in
+    0) w=$((1 + RANDOM % 8)) h=$((1 + RANDOM % 8)) ;;                      # tiny
+    1) w=$((screen_w - RANDOM % 64)) h=$((screen_h - RANDOM % 64)) ;;      # about the screen
+    *) w=$((1 + (RANDOM * 32768 + RANDOM) % screen_w)) h=$((1 + (RANDOM * 32768 + RANDOM) % screen_h)) ;;
+  esac
+  xdotool windowsize "$client" "$w" "$h" 2>/dev/null || fail "xdotool could not resize (step $step)"
+  resized=$((resized + 1))
+  if [ $((step % 50)) -eq 0 ]; then
+    w=$((64 + RANDOM % 1200)) h=$((64 + RANDOM % 900))
+    xdotool windowsize "$client" "$w" "$h"
+    sized() { [ "$(client_size)" = "${w}x${h}" ]; }
+    wait_for 50 sized || fail "client $(client_size) after resizing to ${w}x${h} (step $step)"
+    sleep 0.5
+    sample "resize-$step"
+  else
+    sleep 0.0$((RANDOM % 3))
+  fi
+  alive "resize $step"
+done
+echo "$resized resizes survived, $samples captures with discs"
+
+# ---- minimise (a 0 x 0 client) and restore ----------------------------------------------------
+xdotool windowminimize "$client" || fail "could not minimise"
+minimised() { xwininfo -id "$client" | grep -q 'IsUnMapped'; }
+wait_for 50 minimised || fail "the window did not minimise"
+sleep 1
+alive "minimised"
+wmctrl -i -a "$client" || fail "could not restore"
+wait_for 50 find_window || fail "the window did not come back"
+sleep 1
+sample restored
+
+# ---- maximise on the 3840 x 2160 screen -------------------------------------------------------
+wmctrl -i -r "$client" -b add,maximized_vert,maximized_horz || fail "could not maximise"
+big() { local s; s=$(client_size); [ "${s%x*}" -ge $((screen_w - 64)) ] && [ "${s#*x}" -ge $((screen_h - 128)) ]; }
+wait_for 50 big || fail "client $(client_size) after maximising"
+sleep 1
+sample maximised
+sleep 0.5
+cp "$captures/maximised.png" "$tmp/earlier.png"
+sample maximised-later
+[ "$(convert "$tmp/earlier.png" "$captures/maximised-later.png" -metric AE -compare -format '%[distortion]' info: 2>/dev/null)" != 0 ] ||
+  fail "the picture did not change in half a second: the animation stopped"
+wmctrl -i -r "$client" -b remove,maximized_vert,maximized_horz
+
+# ---- a last burst of resizes, and the window closed at a random moment within it ---------------
+(
+  for _ in $(seq 100); do
+    xdotool windowsize "$client" $((1 + RANDOM % screen_w)) $((1 + RANDOM % screen_h)) 2>/dev/null || exit 0
+    sleep 0.01
+  done
+) &
+burst_pid=$!
+sleep "0.$((RANDOM % 10))"
+wmctrl -c Orbwick || fail "wmctrl could not close the window"
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 50 exited || fail "orbwick still runs 5 s after its window was closed"
+wait "$app_pid"
+rc=$?
+app_pid=""
+wait "$burst_pid" 2>/dev/null
+[ "$rc" -eq 0 ] || fail "orbwick exited with $rc"
+echo "closed during the last burst: orbwick exited with 0; captures in $captures"
+echo "PASS"
