@@ -39,6 +39,13 @@ uint64_t Hash(const kxSurface& s) {
   return h;
 }
 
+// Bit for bit, so that a NaN that stays a NaN counts as unchanged.
+template <typename T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 // What a frame may not change when it fails.
 struct Discs {
   std::vector<Point2> positions;
@@ -48,10 +55,7 @@ struct Discs {
   bool first;
   bool operator==(const Discs& o) const {
     return count == o.count && first == o.first && colours == o.colours &&
-           radii.size() == o.radii.size() && positions.size() == o.positions.size() &&
-           std::memcmp(radii.data(), o.radii.data(), radii.size() * sizeof(float)) == 0 &&
-           std::memcmp(positions.data(), o.positions.data(),
-                       positions.size() * sizeof(Point2)) == 0;
+           SameBits(radii, o.radii) && SameBits(positions, o.positions);
   }
 };
 Discs Capture(const DiscScene& s) {
