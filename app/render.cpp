@@ -2,10 +2,13 @@
 // with a rim about two pixels wide. The pixel loop is integer arithmetic on packed words.
 #include "app/render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/discs.h"
+#include "core/fill.h"
 #include "draw/surface.h"
 
 int64_t fixedFloor(double v) {
@@ -51,6 +54,103 @@ uint32_t blend(uint32_t dst, uint32_t colour, uint32_t c) {
   return rb + ag;
 }
 
+// The plain pixel loop, one pixel after another with the squared distance carried along the
+// row in 64 bits; for discs whose distances in the box do not fit the 32-bit lanes below.
+void drawSerial(uint32_t* pixels, int32_t width, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                double cx, double cy, const DiscRim& rim, uint32_t colour) {
+  // Offsets are in sixteenths of a pixel from the centre to each pixel's top-left corner.
+  const int64_t dx = static_cast<int64_t>((x0 - cx) * 16);
+  for (int32_t y = y0; y < y1; ++y) {
+    const int64_t dy = static_cast<int64_t>((cy - y) * 16);
+    int64_t d2 = dx * dx + dy * dy;
+    int64_t step = 32 * dx;
+    uint32_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) + x0;
+    for (int32_t x = x0; x < x1; ++x, ++p) {
+      if (d2 < rim.outer) {
+        if (d2 <= rim.inner) {
+          *p = colour;
+        } else {
+          const uint32_t c = static_cast<uint32_t>(((rim.outer - d2) * rim.ramp) >> 8);
+          *p = blend(*p, colour, c);
+        }
+      }
+      d2 += step + 256;  // the next pixel's dx is 16 larger
+      step += 512;
+    }
+  }
+}
+
+// A disc whose every squared distance in its box, and whose outer radius, lie below 2^32 is
+// drawn in unsigned 32-bit words: the pixel rule of the serial loop, four pixels at a time.
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+typedef uint16_t Halves __attribute__((vector_size(16)));  // the same words as 16-bit halves
+typedef int32_t SignedLanes __attribute__((vector_size(16)));
+typedef float FloatLanes __attribute__((vector_size(16)));
+struct Paint {
+  uint32_t outer, inner, ramp, colour;
+  float rampF;      // the ramp, exact in single precision
+  Halves alpha;     // the colour's alpha in the low half of each word
+  Halves redBlue;   // colour & 0x00FF00FF
+  Halves alphaGreen;  // (colour >> 8) & 0x00FF00FF
+};
+
+// One pixel with squared corner distance d2, exactly as the serial loop treats it.
+inline uint32_t paintOne(uint32_t dst, uint32_t d2, const Paint& p) {
+  if (d2 >= p.outer) return dst;
+  if (d2 <= p.inner) return p.colour;
+  return blend(dst, p.colour, ((p.outer - d2) * p.ramp) >> 8);
+}
+
+// Four pixels from `at`, the first with corner offset u (sixteenths) on a row whose squared
+// vertical offset is dy2. Lane l's distance is the first one plus l × 32u + 256 l², as the
+// serial loop steps it; pixels outside the disc are written back unchanged.
+inline void paintFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p) {
+  const uint32_t d0 = u * u + dy2, t = 32u * u;
+  const Lanes d2 = {d0, d0 + t + 256u, d0 + 2u * t + 1024u, d0 + 3u * t + 2304u};
+  Lanes dst;
+  std::memcpy(&dst, at, sizeof dst);
+  // Coverage (outer − d2) × ramp / 256: in a rim pixel both factors and the product (at most
+  // 65536) are exact floats. Other lanes are clamped to stay in range and are not used.
+  FloatLanes product = __builtin_convertvector(reinterpret_cast<SignedLanes>(p.outer - d2),
+                                               FloatLanes) * p.rampF;
+  product = product < 65536.0f ? product : 65536.0f;
+  product = product > 0.0f ? product : 0.0f;
+  const Lanes c = reinterpret_cast<Lanes>(__builtin_convertvector(product, SignedLanes)) >> 8;
+  // The blend with each channel product in a 16-bit half: a channel (at most 255) times the
+  // coverage or the weight (at most 256) never passes 16 bits, so the words are those of the
+  // serial blend.
+  const Lanes a = reinterpret_cast<Lanes>(reinterpret_cast<Halves>(c) * p.alpha) >> 8;
+  const Halves w = reinterpret_cast<Halves>((256u - a) * 0x00010001u);
+  const Halves cc = reinterpret_cast<Halves>(c * 0x00010001u);
+  const Lanes rb = ((reinterpret_cast<Lanes>(reinterpret_cast<Halves>(dst & 0x00FF00FFu) * w) +
+                     reinterpret_cast<Lanes>(p.redBlue * cc)) >> 8) & 0x00FF00FFu;
+  const Lanes ag =
+      (reinterpret_cast<Lanes>(reinterpret_cast<Halves>((dst >> 8) & 0x00FF00FFu) * w) &
+       0xFF00FF00u) + (reinterpret_cast<Lanes>(p.alphaGreen * cc) & 0xFF00FF00u);
+  const Lanes solid = reinterpret_cast<Lanes>(d2 <= p.inner);
+  const Lanes inside = reinterpret_cast<Lanes>(d2 < p.outer);
+  const Lanes painted = (solid & p.colour) | (~solid & (rb + ag));
+  const Lanes out = (inside & painted) | (~inside & dst);
+  std::memcpy(at, &out, sizeof out);
+}
+
+// Columns from..to of a row whose column 0 has corner offset dx, through the pixel rule, four at
+// a time while they stay within the box's columns 0..last.
+__attribute__((always_inline)) inline void paintRun(uint32_t* row, int64_t from, int64_t to,
+                                                    int64_t last, int64_t dx, uint32_t dy2,
+                                                    const Paint& paint) {
+  int64_t j = from;
+  for (; j <= to && j + 3 <= last; j += 4)
+    paintFour(row + j, static_cast<uint32_t>(dx + 16 * j), dy2, paint);
+  for (; j <= to; ++j) {
+    const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
+    row[j] = paintOne(row[j], u * u + dy2, paint);
+  }
+}
+
+int64_t floorDiv16(int64_t v) { return v >> 4; }  // arithmetic shift: rounds down
+int64_t ceilDiv16(int64_t v) { return -((-v) >> 4); }
+
 }  // namespace
 
 void DiscSet::fitToSurface(float width, float height) {
@@ -89,24 +189,62 @@ void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour) 
   if (x0 >= x1 || y0 >= y1) return;
 
   const DiscRim rim = discRim(radius);
-  // Offsets are in sixteenths of a pixel from the centre to each pixel's top-left corner.
-  const int64_t dx = static_cast<int64_t>((x0 - cx) * 16);
-  for (int32_t y = y0; y < y1; ++y) {
-    const int64_t dy = static_cast<int64_t>((cy - y) * 16);
-    int64_t d2 = dx * dx + dy * dy;
-    int64_t step = 32 * dx;
-    uint32_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) + x0;
-    for (int32_t x = x0; x < x1; ++x, ++p) {
-      if (d2 < rim.outer) {
-        if (d2 <= rim.inner) {
-          *p = colour;
-        } else {
-          const uint32_t c = static_cast<uint32_t>(((rim.outer - d2) * rim.ramp) >> 8);
-          *p = blend(*p, colour, c);
-        }
+  const int64_t dx = static_cast<int64_t>((x0 - cx) * 16);  // the box's first corner offset
+  const int64_t last = x1 - x0 - 1;                          // the box's last column
+  const int64_t farU = std::max(std::abs(dx), std::abs(dx + 16 * last));
+  const int64_t farV = std::max(std::abs(static_cast<int64_t>((cy - y0) * 16)),
+                                std::abs(static_cast<int64_t>((cy - (y1 - 1)) * 16)));
+  if (rim.outer >= (int64_t{1} << 32) || farU * farU + farV * farV >= (int64_t{1} << 32)) {
+    drawSerial(pixels, width, x0, x1, y0, y1, cx, cy, rim, colour);
+    return;
+  }
+  const Paint paint = {static_cast<uint32_t>(rim.outer),
+                       static_cast<uint32_t>(rim.inner),
+                       static_cast<uint32_t>(rim.ramp),
+                       colour,
+                       static_cast<float>(rim.ramp),
+                       reinterpret_cast<Halves>(Lanes{} + (colour >> 24)),
+                       reinterpret_cast<Halves>(Lanes{} + (colour & 0x00FF00FFu)),
+                       reinterpret_cast<Halves>(Lanes{} + ((colour >> 8) & 0x00FF00FFu))};
+  // A pixel is solid when d2 <= inner and drawn when d2 < outer; on a row with squared vertical
+  // offset dy2 each set is the run of columns with |u| <= floor(sqrt(limit - dy2)), u the corner
+  // offset 16 j + dx. The square roots are exact below 2^52.
+  const int64_t solidLimit = std::min(rim.inner, rim.outer - 1);
+  constexpr int64_t zero = 0;
+  constexpr int32_t kBlock = 64;  // rows whose runs are worked out together, so the roots overlap
+  int32_t runs[kBlock][4];        // drawn from, drawn to, solid from, solid to
+  for (int32_t top = y0; top < y1; top += kBlock) {
+    const int32_t rows = std::min(kBlock, y1 - top);
+    for (int32_t k = 0; k < rows; ++k) {
+      const int64_t dy = static_cast<int64_t>((cy - (top + k)) * 16);
+      const int64_t drawn = rim.outer - 1 - dy * dy, solid = solidLimit - dy * dy;
+      const int64_t a = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(drawn, zero))));
+      const int64_t b = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(solid, zero))));
+      const int64_t ja = std::max<int64_t>(ceilDiv16(-a - dx), 0);
+      const int64_t jb = drawn < 0 ? -1 : std::min(floorDiv16(a - dx), last);
+      const int64_t jc = std::max(ceilDiv16(-b - dx), ja);
+      const int64_t jd = solid < 0 ? jc - 1 : std::min(floorDiv16(b - dx), jb);
+      runs[k][0] = static_cast<int32_t>(ja);
+      runs[k][1] = static_cast<int32_t>(jb);
+      runs[k][2] = static_cast<int32_t>(jc);
+      runs[k][3] = static_cast<int32_t>(jd);
+    }
+    for (int32_t k = 0; k < rows; ++k) {
+      const int64_t ja = runs[k][0], jb = runs[k][1], jc = runs[k][2], jd = runs[k][3];
+      if (ja > jb) continue;  // the row misses the disc
+      const int32_t y = top + k;
+      const int64_t dy = static_cast<int64_t>((cy - y) * 16);
+      const uint32_t dy2 = static_cast<uint32_t>(dy * dy);
+      uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) + x0;
+      if (jd - jc >= 2) {
+        // The left rim's last group of four reaches at most three columns into the solid run,
+        // never into the right rim, and sets them to the colour the fill gives them anyway.
+        paintRun(row, ja, jc - 1, last, dx, dy2, paint);
+        kxFillWords(row + jc, static_cast<size_t>(jd - jc + 1), colour);
+        paintRun(row, jd + 1, jb, last, dx, dy2, paint);
+      } else {
+        paintRun(row, ja, jb, last, dx, dy2, paint);
       }
-      d2 += step + 256;  // the next pixel's dx is 16 larger
-      step += 512;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/fill.h"
 #include "core/heap.h"
 
 namespace {
@@ -89,13 +90,13 @@ int32_t kxSurface::IntersectRects(kxRect& rect, const kxRect& other) const {
 int32_t kxSurface::Fill(uint32_t value, const kxRect& rect) {
   if (!pixels) return 0;  // no bitmap: nothing to write to
   if (kxIsWholeArea(rect)) {
-    std::fill_n(pixels, index(0, height, width), value);
+    kxFillWords(pixels, index(0, height, width), value);
     return 0;
   }
   kxRect r = rect;
   if (ClipToSurface(r) != 0) return 0;
   for (int32_t y = r.top; y < r.bottom; ++y)
-    std::fill(pixels + index(r.left, y, width), pixels + index(r.right, y, width), value);
+    kxFillWords(pixels + index(r.left, y, width), static_cast<size_t>(r.right - r.left), value);
   return 0;
 }
 

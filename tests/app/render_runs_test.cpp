@@ -1,0 +1,78 @@
+// The renderer's rows as runs (rim groups of four pixels, solid spans filled whole, rows that
+// miss skipped) against the plain wide-integer model: wide and narrow surfaces, discs from
+// sub-pixel to hundreds of pixels, any alpha, and discs on both sides of the size where
+// squared distances stop fitting 32 bits.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "app/discs.h"
+#include "core/rect.h"
+#include "draw/surface.h"
+#include "platform/headless/headless.h"
+#include "render_reference.h"
+
+namespace {
+
+constexpr uint32_t kGround = 0xEEEEEEEEu;
+
+class RenderRunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { headless::reset(); }
+
+  // Draws the same disc with the renderer and the model onto the same ground; equal pixels.
+  static void expectSame(kxSurface& s, std::vector<uint32_t>& model, Point2 c, float r,
+                         uint32_t colour) {
+    reference::drawDisc(model, s.Width(), s.Height(), c.x, c.y, r, colour);
+    drawDisc(s, c, r, colour);
+    ASSERT_EQ(std::vector<uint32_t>(s.Pixels(), s.Pixels() + s.Width() * s.Height()), model)
+        << "disc at " << c.x << "," << c.y << " radius " << r << " colour " << std::hex << colour;
+  }
+};
+
+TEST_F(RenderRunsTest, RandomDiscsOnWideAndNarrowSurfaces) {
+  const struct {
+    int32_t width, height;
+    float largest;
+  } surfaces[] = {{301, 37, 260.0f}, {5, 120, 40.0f}, {3, 3, 4.0f}, {1, 1, 2.0f}, {64, 64, 12.0f}};
+  std::mt19937 gen(7u);
+  auto uniform = [&gen](double lo, double hi) {
+    return static_cast<float>(lo + (hi - lo) * (gen() / 4294967296.0));
+  };
+  for (const auto& size : surfaces) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    kxSurface s(size.width, size.height);
+    s.Fill(kGround, kxWholeArea);
+    std::vector<uint32_t> model(static_cast<size_t>(size.width) * size.height, kGround);
+    for (int i = 0; i < 300; ++i) {
+      const float m = size.largest;
+      const Point2 c = {uniform(-m, size.width + m), uniform(-m, size.height + m)};
+      const float r = i % 4 == 0 ? uniform(0, 1.5) : uniform(1, m);
+      const uint32_t colour = i % 3 == 0 ? gen() : (gen() | 0xFF000000u);
+      expectSame(s, model, c, r, colour);
+    }
+  }
+}
+
+// Squared distances (1/256 px²) stop fitting 32 bits 4096 px from the centre: boxes whose
+// farthest corner lies just within or beyond that (a box 2 px wider than the disc reaches past
+// it while the disc's rim is still inside), and outer radii on both sides of it.
+TEST_F(RenderRunsTest, DiscsAroundTheLimitOfThirtyTwoBits) {
+  const struct {
+    Point2 centre;
+    float r;
+  } cases[] = {
+      {{-4001.85f, 40.0f}, 4095.0f}, {{-4000.2f, 30.5f}, 4091.0f}, {{-2900.0f, -2900.0f}, 4095.0f},
+      {{-4000.5f, 40.0f}, 4095.9f},  {{-4000.5f, 40.0f}, 4096.1f}, {{20.5f, -4040.1f}, 4095.5f},
+  };
+  for (const auto& c : cases) {
+    kxSurface s(120, 80);
+    s.Fill(kGround, kxWholeArea);
+    std::vector<uint32_t> model(120 * 80, kGround);
+    expectSame(s, model, c.centre, c.r, 0xFF4080C0u);
+    expectSame(s, model, c.centre, c.r - 1.5f, 0x80C04020u);  // a rim over the first one
+  }
+}
+
+}  // namespace
