@@ -80,6 +80,20 @@ enum : uint32_t {
 
 enum : int32_t { PL_BITSPIXEL = 12 };
 
+// Last-error codes the backends set, with the desktop system's numbers.
+enum : uint32_t {
+  PL_ERROR_INVALID_HANDLE = 6,
+  PL_ERROR_NOT_ENOUGH_MEMORY = 8,
+  PL_ERROR_GEN_FAILURE = 31,
+  PL_ERROR_INVALID_PARAMETER = 87,
+  PL_ERROR_MESSAGE_NOT_FOUND = 317,
+  PL_ERROR_NO_DISPLAY = 1167,
+  PL_ERROR_INVALID_WINDOW_HANDLE = 1400,
+  PL_ERROR_CLASS_NOT_FOUND = 1407,
+  PL_ERROR_CLASS_ALREADY_EXISTS = 1410,
+  PL_ERROR_INVALID_ICON_HANDLE = 1414,
+};
+
 // Shell notification area.
 enum : uint32_t { PL_NIM_ADD = 0, PL_NIM_MODIFY = 1, PL_NIM_DELETE = 2 };
 enum : uint32_t { PL_NIF_MESSAGE = 1, PL_NIF_ICON = 2, PL_NIF_TIP = 4 };

@@ -12,13 +12,6 @@
 namespace headless {
 namespace {
 
-enum : uint32_t {
-  kErrorInvalidHandle = 6,
-  kErrorNotEnoughMemory = 8,
-  kErrorInvalidParameter = 87,
-  kErrorInvalidWindowHandle = 1400,
-};
-
 struct Bitmap {
   int32_t width;
   int32_t height;
@@ -185,7 +178,7 @@ PlDC plGetDC(PlWindow window) {
   std::vector<uint32_t>* pixels = nullptr;
   int32_t width = 0, height = 0;
   if (!internal::clientPixels(window, &pixels, &width, &height)) {
-    setLastError(kErrorInvalidWindowHandle);
+    setLastError(PL_ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   return internal::makeWindowDC(window);
@@ -212,13 +205,13 @@ PlGdiObject plCreateDIBSection(PlDC dc, const PlBitmapInfoHeader* info, uint32_t
   // Only what the framework asks for: 32-bit uncompressed rows in process memory.
   if (!info || i.size < 40 || i.width <= 0 || i.height == 0 || i.planes != 1 || i.bitCount != 32 ||
       i.compression != PL_BI_RGB || usage != PL_DIB_RGB_COLORS || section) {
-    setLastError(kErrorInvalidParameter);
+    setLastError(PL_ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   const int64_t rows = i.height < 0 ? -int64_t{i.height} : int64_t{i.height};
   void* memory = std::calloc(static_cast<size_t>(i.width) * static_cast<size_t>(rows), 4);
   if (!memory) {
-    setLastError(kErrorNotEnoughMemory);
+    setLastError(PL_ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   PlGdiObject bitmap = newHandle<PlGdiObject>();
@@ -232,7 +225,7 @@ PlDC plCreateCompatibleDC(PlDC dc) {
   record("CreateCompatibleDC", {h(dc)});
   if (shouldFail("CreateCompatibleDC")) return nullptr;
   if (dc && !findDc(dc)) {
-    setLastError(kErrorInvalidHandle);
+    setLastError(PL_ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return addDc(DcKind::Memory, nullptr, kStockBitmap);

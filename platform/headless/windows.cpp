@@ -6,18 +6,11 @@
 #include <new>
 #include <string>
 
+#include "platform/common/error_texts.h"
 #include "platform/headless/internal.h"
 
 namespace headless {
 namespace {
-
-enum : uint32_t {
-  kErrorInvalidWindowHandle = 1400,
-  kErrorCannotFindWndClass = 1407,
-  kErrorClassAlreadyExists = 1410,
-  kErrorInvalidIconHandle = 1414,
-  kErrorMessageNotFound = 317,
-};
 
 struct ClassRecord {
   PlWindowClass fields;
@@ -84,7 +77,7 @@ WindowRecord* find(PlWindow window) {
 WindowRecord* live(PlWindow window) {
   WindowRecord* w = find(window);
   if (w && !w->destroyed) return w;
-  internal::setLastError(kErrorInvalidWindowHandle);
+  internal::setLastError(PL_ERROR_INVALID_WINDOW_HANDLE);
   return nullptr;
 }
 
@@ -160,18 +153,6 @@ void invalidateClient(PlWindow window, WindowRecord& w) {
 void dropQueued(PlWindow window) {
   PlMessage m;
   while (plPeekMessage(&m, window, 0, 0, PL_PM_REMOVE)) {
-  }
-}
-
-const char* systemText(uint32_t code) {
-  switch (code) {
-    case 0: return "The operation completed successfully.";
-    case 8: return "Not enough memory resources are available to process this command.";
-    case kErrorInvalidWindowHandle: return "Invalid window handle.";
-    case kErrorCannotFindWndClass: return "Cannot find window class.";
-    case kErrorClassAlreadyExists: return "Class already exists.";
-    case kErrorInvalidIconHandle: return "Invalid icon handle.";
-    default: return nullptr;
   }
 }
 
@@ -261,7 +242,7 @@ uint16_t plRegisterClass(const PlWindowClass* windowClass) {
          name);
   if (shouldFail("RegisterClass")) return 0;
   if (classes.count(name)) {
-    setLastError(kErrorClassAlreadyExists);
+    setLastError(PL_ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
   ClassRecord& c = classes[name];
@@ -283,7 +264,7 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   if (shouldFail("CreateWindow")) return nullptr;
   auto cls = classes.find(className ? className : "");
   if (cls == classes.end()) {
-    setLastError(kErrorCannotFindWndClass);
+    setLastError(PL_ERROR_CLASS_NOT_FOUND);
     return nullptr;
   }
   PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
@@ -453,7 +434,7 @@ PlGdiObject plGetStockWhiteBrush() {
 bool plDestroyIcon(PlIcon icon) {
   record("DestroyIcon", {headless::num(icon)});
   if (icon) return true;
-  setLastError(headless::kErrorInvalidIconHandle);
+  setLastError(PL_ERROR_INVALID_ICON_HANDLE);
   return false;
 }
 
@@ -461,9 +442,9 @@ bool plDestroyIcon(PlIcon icon) {
 
 char* plFormatSystemMessage(uint32_t flags, uint32_t code, uint32_t language) {
   record("FormatSystemMessage", {flags, code, language});
-  const char* text = headless::systemText(code);
+  const char* text = plErrorText(code);
   if (!text) {
-    setLastError(headless::kErrorMessageNotFound);
+    setLastError(PL_ERROR_MESSAGE_NOT_FOUND);
     return nullptr;
   }
   const size_t n = std::strlen(text) + 1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/error_texts.h"
 #include "platform/sdl/internal.h"
 
 namespace {
@@ -10,24 +11,6 @@ namespace {
 uint32_t lastError = 0;
 uint32_t detailCode = 0;
 std::string detail;
-
-struct ErrorText {
-  uint32_t code;
-  const char* text;
-};
-constexpr ErrorText kTexts[] = {
-    {0, "The operation completed successfully."},
-    {sdlbackend::kErrInvalidHandle, "The handle is invalid."},
-    {sdlbackend::kErrNotEnoughMemory,
-     "Not enough memory resources are available to process this command."},
-    {sdlbackend::kErrGenFailure, "A device attached to the system is not functioning."},
-    {sdlbackend::kErrInvalidParameter, "The parameter is incorrect."},
-    {sdlbackend::kErrNoDisplay, "No display is available to show a window on."},
-    {sdlbackend::kErrInvalidWindowHandle, "Invalid window handle."},
-    {sdlbackend::kErrClassNotFound, "Cannot find window class."},
-    {sdlbackend::kErrClassExists, "Class already exists."},
-    {sdlbackend::kErrInvalidIcon, "Invalid icon handle."},
-};
 
 }  // namespace
 
@@ -49,9 +32,8 @@ void plSetLastError(uint32_t code) {
 }
 
 char* plFormatSystemMessage(uint32_t, uint32_t code, uint32_t) {
-  for (const ErrorText& entry : kTexts) {
-    if (entry.code != code) continue;
-    std::string text = entry.text;
+  if (const char* known = plErrorText(code)) {
+    std::string text = known;
     if (code == detailCode && !detail.empty()) text += " " + detail;
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
     if (out) std::memcpy(out, text.c_str(), text.size() + 1);

@@ -180,7 +180,7 @@ using namespace sdlbackend;
 PlDC plGetDC(PlWindow window) {
   if (!window) return addDc(DcKind::Screen, nullptr);
   if (!findWindow(window)) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   return makeWindowDc(window);
@@ -199,19 +199,19 @@ PlGdiObject plCreateDIBSection(PlDC, const PlBitmapInfoHeader* info, uint32_t us
                                void* section, uint32_t) {
   if (bits) *bits = nullptr;
   if (!validDib(info) || usage != PL_DIB_RGB_COLORS || section) {
-    fail(kErrInvalidParameter);
+    fail(PL_ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   int64_t rows = info->height < 0 ? -static_cast<int64_t>(info->height) : info->height;
   int64_t bytes = rows * info->width * 4;
   if (bytes > INT32_MAX) {
-    fail(kErrNotEnoughMemory);
+    fail(PL_ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   // The desktop system hands out DIB sections cleared to zero.
   auto* memory = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(bytes), 1));
   if (!memory) {
-    fail(kErrNotEnoughMemory);
+    fail(PL_ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto bitmap =
@@ -222,7 +222,7 @@ PlGdiObject plCreateDIBSection(PlDC, const PlBitmapInfoHeader* info, uint32_t us
 
 PlDC plCreateCompatibleDC(PlDC dc) {
   if (dc && !findDc(dc)) {
-    fail(kErrInvalidHandle);
+    fail(PL_ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return addDc(DcKind::Memory, nullptr);
@@ -233,7 +233,7 @@ PlGdiObject plSelectObject(PlDC dc, PlGdiObject object) {
   std::shared_ptr<GdiObject> o = findObject(object);
   // A bitmap goes only into a memory context.
   if (!d || !o || (o->kind == GdiKind::Bitmap && d->kind != DcKind::Memory)) {
-    fail(kErrInvalidHandle);
+    fail(PL_ERROR_INVALID_HANDLE);
     return nullptr;
   }
   std::shared_ptr<GdiObject>& slot = d->selected[static_cast<int>(o->kind)];
@@ -246,7 +246,7 @@ bool plDeleteObject(PlGdiObject object) {
   auto it = objects().find(object);
   if (it == objects().end()) {
     if (findObject(object)) return true;  // stock objects are never deleted
-    fail(kErrInvalidHandle);
+    fail(PL_ERROR_INVALID_HANDLE);
     return false;
   }
   // An object still selected into a context lives on until it is replaced there.
@@ -257,7 +257,7 @@ bool plDeleteObject(PlGdiObject object) {
 bool plDeleteDC(PlDC dc) {
   Dc* d = findDc(dc);
   if (!d || d->kind != DcKind::Memory) {
-    fail(kErrInvalidHandle);
+    fail(PL_ERROR_INVALID_HANDLE);
     return false;
   }
   releaseDc(dc);
@@ -271,7 +271,7 @@ bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, 
   SDL_Window* window = nullptr;
   if (rasterOp != PL_SRCCOPY || !from || from->kind != DcKind::Memory ||
       !targetOf(target, &to, &window)) {
-    fail(kErrInvalidParameter);
+    fail(PL_ERROR_INVALID_PARAMETER);
     return false;
   }
   show(window, copyPixels(to, x, y, selectedPixels(from), sourceX, sourceY, width, height));
@@ -298,7 +298,7 @@ bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t
   // Only one-to-one copies: this backend does not stretch.
   if (!drawDibs().count(reinterpret_cast<uintptr_t>(drawDib)) || !validDib(info) || !bits ||
       width != sourceWidth || height != sourceHeight || !targetOf(target, &to, &window)) {
-    fail(kErrInvalidParameter);
+    fail(PL_ERROR_INVALID_PARAMETER);
     return false;
   }
   bool topDown = info->height < 0;

@@ -12,19 +12,6 @@
 
 namespace sdlbackend {
 
-// ---- errors (errors.cpp) ----------------------------------------------------------------------
-// Error codes this backend sets, with the desktop system's numbers.
-enum : uint32_t {
-  kErrInvalidHandle = 6,
-  kErrNotEnoughMemory = 8,
-  kErrGenFailure = 31,
-  kErrInvalidParameter = 87,
-  kErrNoDisplay = 1167,
-  kErrInvalidWindowHandle = 1400,
-  kErrClassNotFound = 1407,
-  kErrClassExists = 1410,
-  kErrInvalidIcon = 1414,
-};
 // Sets the last error; the detail (e.g. SDL's own reason) is appended to the code's text.
 void fail(uint32_t code, const std::string& detail = std::string());
 

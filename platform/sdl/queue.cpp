@@ -161,7 +161,7 @@ PlResult plDispatchMessage(const PlMessage* message) {
 
 bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
   if (window && !findWindow(window)) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   queueMessage(window, message, first, second);

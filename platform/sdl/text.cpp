@@ -153,18 +153,18 @@ using namespace sdlbackend;
 
 PlGdiObject plCreateFontIndirect(const PlLogFont* request) {
   if (!request) {
-    fail(kErrInvalidParameter);
+    fail(PL_ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (!library && FT_Init_FreeType(&library) != 0) {
     library = nullptr;
-    fail(kErrGenFailure, "FreeType did not start.");
+    fail(PL_ERROR_GEN_FAILURE, "FreeType did not start.");
     return nullptr;
   }
   auto font = std::make_shared<Font>();
   if (!openFace(*request, font.get()) || !FT_IS_SCALABLE(font->face) ||
       !setHeight(font->face, request->height)) {
-    fail(kErrGenFailure, "No outline font was found.");
+    fail(PL_ERROR_GEN_FAILURE, "No outline font was found.");
     return nullptr;
   }
   return addObject(std::move(font));
@@ -173,7 +173,7 @@ PlGdiObject plCreateFontIndirect(const PlLogFont* request) {
 int32_t plSetBkMode(PlDC dc, int32_t mode) {
   Dc* d = findDc(dc);
   if (!d) {
-    fail(kErrInvalidHandle);
+    fail(PL_ERROR_INVALID_HANDLE);
     return 0;
   }
   std::swap(d->backgroundMode, mode);

@@ -133,12 +133,12 @@ using namespace sdlbackend;
 uint16_t plRegisterClass(const PlWindowClass* windowClass) {
   if (!windowClass || !windowClass->procedure || !windowClass->className ||
       !*windowClass->className) {
-    fail(kErrInvalidParameter);
+    fail(PL_ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::string key = classKey(windowClass->className);
   if (classes().count(key)) {
-    fail(kErrClassExists);
+    fail(PL_ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
   classes()[key] = WindowClass{windowClass->style, windowClass->procedure};
@@ -150,12 +150,12 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
                         PlWindow, void*, PlInstance, void*) {
   auto cls = classes().find(classKey(className));
   if (cls == classes().end()) {
-    fail(kErrClassNotFound);
+    fail(PL_ERROR_CLASS_NOT_FOUND);
     return nullptr;
   }
   std::string problem;
   if (!startVideo(&problem)) {
-    fail(kErrNoDisplay, problem);
+    fail(PL_ERROR_NO_DISPLAY, problem);
     return nullptr;
   }
   uint32_t flags = SDL_WINDOW_HIDDEN;
@@ -167,7 +167,7 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   // Until the frame is known the client stands in for the whole outer rectangle.
   SDL_Window* sdl = SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
   if (!sdl) {
-    fail(kErrGenFailure, std::string("SDL: ") + SDL_GetError() + ".");
+    fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
     return nullptr;
   }
   PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
@@ -190,7 +190,7 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
 intptr_t plSetWindowUserData(PlWindow window, intptr_t value) {
   Window* w = findWindow(window);
   if (!w) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   std::swap(w->userData, value);
@@ -200,7 +200,7 @@ intptr_t plSetWindowUserData(PlWindow window, intptr_t value) {
 intptr_t plGetWindowUserData(PlWindow window) {
   Window* w = findWindow(window);
   if (!w) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   return w->userData;
@@ -222,7 +222,7 @@ PlResult plDefWindowProc(PlWindow window, uint32_t message, PlWParam, PlLParam) 
 bool plShowWindow(PlWindow window, int32_t command) {
   Window* w = findWindow(window);
   if (!w) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   bool wasVisible = w->visible;
@@ -263,7 +263,7 @@ bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t 
                   bool repaint) {
   Window* w = findWindow(window);
   if (!w) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   w->outer = PlRect{x, y, x + width, y + height};
@@ -276,7 +276,7 @@ bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t 
 bool plDestroyWindow(PlWindow window) {
   Window* w = findWindow(window);
   if (!w) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   if (w->destroying) return true;
@@ -294,7 +294,7 @@ bool plIsWindow(PlWindow window) { return findWindow(window) != nullptr; }
 bool plGetWindowRect(PlWindow window, PlRect* rect) {
   Window* w = findWindow(window);
   if (!w || !rect) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   int x = 0, y = 0, width = 0, height = 0;
@@ -308,7 +308,7 @@ bool plGetWindowRect(PlWindow window, PlRect* rect) {
 bool plGetClientRect(PlWindow window, PlRect* rect) {
   Window* w = findWindow(window);
   if (!w || !rect) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   int width = 0, height = 0;
@@ -320,7 +320,7 @@ bool plGetClientRect(PlWindow window, PlRect* rect) {
 PlDC plBeginPaint(PlWindow window, PlPaint* paint) {
   Window* w = findWindow(window);
   if (!w || !paint) {
-    fail(kErrInvalidWindowHandle);
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   int width = 0, height = 0;
@@ -352,6 +352,6 @@ PlCursor plLoadArrowCursor() { return reinterpret_cast<PlCursor>(&arrowCursor); 
 
 bool plDestroyIcon(PlIcon icon) {
   if (icon == plLoadApplicationIcon()) return true;  // a shared icon stays
-  fail(kErrInvalidIcon);
+  fail(PL_ERROR_INVALID_ICON_HANDLE);
   return false;
 }

@@ -1,0 +1,7 @@
+// The system's text for each last-error code the backends set, shared by both backends.
+#pragma once
+
+#include <cstdint>
+
+// Null for a code the system has no text for.
+const char* plErrorText(uint32_t code);
