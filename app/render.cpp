@@ -84,13 +84,10 @@ void drawSerial(uint32_t* pixels, int32_t width, int32_t x0, int32_t x1, int32_t
 // drawn in unsigned 32-bit words: the pixel rule of the serial loop, four pixels at a time.
 typedef uint32_t Lanes __attribute__((vector_size(16)));
 typedef uint16_t Halves __attribute__((vector_size(16)));  // the same words as 16-bit halves
-typedef int32_t SignedLanes __attribute__((vector_size(16)));
-typedef float FloatLanes __attribute__((vector_size(16)));
 struct Paint {
   uint32_t outer, inner, ramp, colour;
-  float rampF;      // the ramp, exact in single precision
-  Halves alpha;     // the colour's alpha in the low half of each word
-  Halves redBlue;   // colour & 0x00FF00FF
+  Halves alpha;       // the colour's alpha in the low half of each word
+  Halves redBlue;     // colour & 0x00FF00FF
   Halves alphaGreen;  // (colour >> 8) & 0x00FF00FF
 };
 
@@ -109,13 +106,8 @@ inline void paintFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p) {
   const Lanes d2 = {d0, d0 + t + 256u, d0 + 2u * t + 1024u, d0 + 3u * t + 2304u};
   Lanes dst;
   std::memcpy(&dst, at, sizeof dst);
-  // Coverage (outer − d2) × ramp / 256: in a rim pixel both factors and the product (at most
-  // 65536) are exact floats. Other lanes are clamped to stay in range and are not used.
-  FloatLanes product = __builtin_convertvector(reinterpret_cast<SignedLanes>(p.outer - d2),
-                                               FloatLanes) * p.rampF;
-  product = product < 65536.0f ? product : 65536.0f;
-  product = product > 0.0f ? product : 0.0f;
-  const Lanes c = reinterpret_cast<Lanes>(__builtin_convertvector(product, SignedLanes)) >> 8;
+  // In rim lanes the coverage's product stays below 65536; elsewhere it wraps and is not used.
+  const Lanes c = ((p.outer - d2) * p.ramp) >> 8;
   // The blend with each channel product in a 16-bit half: a channel (at most 255) times the
   // coverage or the weight (at most 256) never passes 16 bits, so the words are those of the
   // serial blend.
@@ -202,7 +194,6 @@ void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour) 
                        static_cast<uint32_t>(rim.inner),
                        static_cast<uint32_t>(rim.ramp),
                        colour,
-                       static_cast<float>(rim.ramp),
                        reinterpret_cast<Halves>(Lanes{} + (colour >> 24)),
                        reinterpret_cast<Halves>(Lanes{} + (colour & 0x00FF00FFu)),
                        reinterpret_cast<Halves>(Lanes{} + ((colour >> 8) & 0x00FF00FFu))};
