@@ -8,6 +8,7 @@
 #include "core/array.h"
 #include "core/point2.h"
 
+class DelaunayMesh;
 class kxSurface;
 
 // 0x00RRGGBB of a hue, saturation and value.
@@ -21,6 +22,14 @@ class DiscSet {
   void setUpDiscs();
   // One relaxation step (app/relax.cpp): 0, or 4 when memory ran out (discs unchanged).
   int32_t relaxDiscs(int32_t surfaceHeight);
+  // The steps of relaxDiscs, each also callable on its own. The working copies become a
+  // snapshot of the live arrays: false when a copy cannot be sized.
+  bool snapshotDiscs();
+  // The live centres go into the mesh in disc order; siteDisc[s - 3] is then the disc of each
+  // site s from 3 up. 0, or 4 when memory ran out.
+  int32_t insertDiscs(DelaunayMesh& mesh, kxArray<uint32_t>& siteDisc) const;
+  // Every disc that has a site is shrunk, grown and moved from its neighbour list.
+  void updateDiscs(const kxArray<kxArray<int32_t>*>& table, const kxArray<uint32_t>& siteDisc);
   // Scales the layout to a surface of that size into the working copies (app/render.cpp).
   void fitToSurface(float width, float height);
 

@@ -20,37 +20,49 @@ struct OwnedTable {
 }  // namespace
 
 int32_t DiscSet::relaxDiscs(int32_t surfaceHeight) {
-  // Snapshot. After the first frame the working copies already have the size and allocate nothing.
+  if (!snapshotDiscs()) return 4;
+  const float h = static_cast<float>(surfaceHeight / 2.0);
+  DelaunayMesh mesh({-10000.0f, -10000.0f}, {10000.0f, h}, {-10000.0f, 10000.0f});
+  if (!mesh.Built()) return 4;
+  kxArray<uint32_t> siteDisc;
+  if (insertDiscs(mesh, siteDisc) != 0) return 4;
+  OwnedTable owned;
+  if (const int32_t code = mesh.BuildNeighbourLists(owned.table)) return code;
+  updateDiscs(owned.table, siteDisc);
+  firstFrame = false;
+  return 0;  // the table's lists go back, then the mesh is destroyed
+}
+
+bool DiscSet::snapshotDiscs() {
+  // After the first frame the working copies already have the size and allocate nothing.
   workPositions.SetCount(positions.Count(), 2);
   workRadii.SetCount(radii.Count(), 2);
-  if (workPositions.Count() != positions.Count() || workRadii.Count() != radii.Count()) return 4;
+  if (workPositions.Count() != positions.Count() || workRadii.Count() != radii.Count())
+    return false;
   if (positions.Count() != 0)
     std::memcpy(workPositions.Data(), positions.Data(), sizeof(Point2) * positions.Count());
   if (radii.Count() != 0)
     std::memcpy(workRadii.Data(), radii.Data(), sizeof(float) * radii.Count());
+  return true;
+}
 
-  const float h = static_cast<float>(surfaceHeight / 2.0);
-  DelaunayMesh mesh({-10000.0f, -10000.0f}, {10000.0f, h}, {-10000.0f, 10000.0f});
-  if (!mesh.Built()) return 4;
-
+int32_t DiscSet::insertDiscs(DelaunayMesh& mesh, kxArray<uint32_t>& siteDisc) const {
   // Only discs with a centre and a radius take part.
   uint32_t discs = discCount;
   if (discs > positions.Count()) discs = positions.Count();
   if (discs > radii.Count()) discs = radii.Count();
   // The disc of every site from 3 up, as the insertion reported it: a disc whose centre
   // duplicated an earlier one or was rejected has no site, so site k + 3 need not be disc k.
-  kxArray<uint32_t> siteDisc;
   if (discs != 0 && !siteDisc.SetCount(discs, 2)) return 4;
   for (uint32_t i = 0; i < discs; ++i) {
     const SiteResult site = mesh.InsertSite(positions[i]);
     if (site.outcome == SiteOutcome::OutOfMemory) return 4;
     if (site.outcome == SiteOutcome::Vertex) siteDisc[static_cast<uint32_t>(site.index) - 3] = i;
   }
+  return 0;
+}
 
-  OwnedTable owned;
-  NeighbourTable& table = owned.table;
-  if (const int32_t code = mesh.BuildNeighbourLists(table)) return code;
-
+void DiscSet::updateDiscs(const NeighbourTable& table, const kxArray<uint32_t>& siteDisc) {
   for (uint32_t s = 3; s < table.Count(); ++s) {
     const uint32_t i = siteDisc[s - 3];
     if (firstFrame) radii[i] = 0.0f;
@@ -105,7 +117,4 @@ int32_t DiscSet::relaxDiscs(int32_t surfaceHeight) {
     positions[i].x = static_cast<float>(positions[i].x + sumX * 0.01f);
     positions[i].y = static_cast<float>(positions[i].y + sumY * 0.01f);
   }
-
-  firstFrame = false;
-  return 0;  // the table's lists go back, then the mesh is destroyed
 }

@@ -33,14 +33,16 @@ void trimRecord(benchmark::State& state, uint64_t& frames) {
   state.ResumeTiming();
 }
 
-// The relaxation's mesh: its bounding triangle for a surface of that height, then the centres.
+// The relaxation's mesh: its bounding triangle for a surface of that height, then the discs'
+// centres inserted as the relaxation inserts them.
 struct FrameMesh {
-  FrameMesh(BenchSize size, const kxArray<Point2>& centres)
+  FrameMesh(BenchSize size, const DiscSet& discs)
       : mesh({-10000.0f, -10000.0f}, {10000.0f, static_cast<float>(size.height / 2.0)},
              {-10000.0f, 10000.0f}) {
-    for (uint32_t i = 0; i < centres.Count(); ++i) mesh.InsertSite(centres[i]);
+    if (discs.insertDiscs(mesh, siteDisc) != 0) std::abort();
   }
   DelaunayMesh mesh;
+  kxArray<uint32_t> siteDisc;
 };
 
 // Discs holding frame `frame`'s state at the start of the frame.
@@ -61,23 +63,51 @@ void fill(benchmark::State& state, BenchSize size, int) {
   }
 }
 
+// Heap allocations per iteration, as a counter beside the time.
+void countAllocations(benchmark::State& state, uint64_t since) {
+  state.counters["heap_allocs"] =
+      static_cast<double>(kxHeapAllocations() - since) / static_cast<double>(state.iterations());
+}
+
 void mesh(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
+  const uint64_t since = kxHeapAllocations();
   for (auto _ : state) {
-    FrameMesh m(size, f.discs.positions);
+    FrameMesh m(size, f.discs);
     benchmark::DoNotOptimize(m.mesh.startingEdge);
   }
+  countAllocations(state, since);
 }
 
 void lists(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
-  FrameMesh m(size, f.discs.positions);
+  FrameMesh m(size, f.discs);
+  const uint64_t since = kxHeapAllocations();
   for (auto _ : state) {
     NeighbourTable table;
     if (m.mesh.BuildNeighbourLists(table) != 0) state.SkipWithError("out of memory");
     benchmark::DoNotOptimize(table.Data());
     ReleaseNeighbourLists(table);
   }
+  countAllocations(state, since);
+}
+
+// The per-disc update from the frame's own neighbour table; each iteration first puts the live
+// centres and radii back (two copies of 250 values), since the update moves them.
+void update(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  const FrameState& start = stateBefore(size, frame);
+  if (!f.discs.snapshotDiscs()) std::abort();
+  FrameMesh m(size, f.discs);
+  NeighbourTable table;
+  if (m.mesh.BuildNeighbourLists(table) != 0) std::abort();
+  for (auto _ : state) {
+    restore(f.discs, start);
+    f.discs.updateDiscs(table, m.siteDisc);
+    benchmark::DoNotOptimize(f.discs.radii.Data());
+    benchmark::ClobberMemory();
+  }
+  ReleaseNeighbourLists(table);
 }
 
 void fit(benchmark::State& state, BenchSize size, int frame) {
@@ -146,23 +176,22 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
   }
   restore(*scene, start);
   scene->tick(0.0f);  // the working copies have their room from here on
-  const uint64_t heapBefore = kxHeapAllocations();
+  const uint64_t since = kxHeapAllocations();
   uint64_t frames = 0;
   for (auto _ : state) {
     restore(*scene, start);  // two plain copies of 250 values
     if (scene->tick(0.0f) != 0) state.SkipWithError("tick failed");
     trimRecord(state, frames);
   }
-  state.counters["heap_allocs"] = static_cast<double>(kxHeapAllocations() - heapBefore) /
-                                  static_cast<double>(state.iterations());
+  countAllocations(state, since);
 }
 
 using Phase = void (*)(benchmark::State&, BenchSize, int);
 
 const bool registered = [] {
   const std::pair<const char*, Phase> phases[] = {
-      {"fill", fill}, {"mesh", mesh}, {"lists", lists}, {"fit", fit},
-      {"draw", draw}, {"blit", blit}, {"tick", tick},
+      {"fill", fill}, {"mesh", mesh}, {"lists", lists}, {"update", update},
+      {"fit", fit},   {"draw", draw}, {"blit", blit},   {"tick", tick},
   };
   for (BenchSize size : kBenchSizes)
     for (int frame : kBenchFrames)

@@ -102,10 +102,12 @@ def main(argv):
             for key, label in PHASES:
                 name = f"frame/{key}/{size}/{frame}"
                 per = ""
-                if key == "draw" and name in figures:
-                    pixels = figures[name][1].get("pixels", 0)
-                    if pixels:
-                        per = f"{ns[name] / pixels:.3f} ns/px ({pixels:,.0f} px)"
+                counters = figures[name][1] if name in figures else {}
+                if counters.get("pixels"):
+                    pixels = counters["pixels"]
+                    per = f"{ns[name] / pixels:.3f} ns/px ({pixels:,.0f} px)"
+                elif "heap_allocs" in counters:
+                    per = f"{counters['heap_allocs']:,.0f} heap allocations"
                 target = ("<=", 3) if key == "tick" and size == "512x512" and frame == 500 else None
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
     for size in SIZES:
