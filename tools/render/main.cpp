@@ -53,6 +53,7 @@ bool run(const RenderOptions& o) {
   const bool progress = isatty(STDERR_FILENO) && o.frames >= 100;
   for (int64_t k = 1; ok && k <= o.frames; ++k) {
     const int32_t result = scene.tick(0.0f);
+    headless::clearCalls();  // the backend's record of calls is for tests; a long run keeps none
     if (result != 0) {
       ok = fail("frame " + std::to_string(k) + ": the relaxation failed with code " +
                 std::to_string(result));
