@@ -6,50 +6,10 @@
 # Usage: tests/e2e/window_test.sh <orbwick> <captures-dir>
 set -u
 orbwick=$1
-captures=$2
 ground='#EEEEEE'
 
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import convert identify; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
-done
-mkdir -p "$captures"
-rm -f "$captures"/*.png
-tmp=$(mktemp -d)
-xvfb_pid="" openbox_pid="" app_pid=""
-
-cleanup() {
-  for pid in $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  for pid in $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$tmp/orbwick.err" ]; then echo "orbwick's stderr:"; cat "$tmp/orbwick.err"; fi
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# ---- an X server on a free display, and openbox with its stock configuration ------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(cat "$tmp/display")"
-XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-openbox_pid=$!
-wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
-echo "Xvfb and openbox on $DISPLAY"
+. "$(dirname "$0")/xsession.sh" "$2" xdotool wmctrl xwininfo xprop import convert identify
+start_x 1280x1024
 
 # ---- geometry helpers ---------------------------------------------------------------------------
 info() { xwininfo -id "$1" | awk -v key="$2" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }

@@ -6,55 +6,16 @@
 # Usage: tests/reliability/hostile_window_test.sh <orbwick> [captures-dir] [seed]
 set -u
 orbwick=$1
-captures=${2:-$(mktemp -d)}
 seed=${3:-$$}
 RANDOM=$seed
 echo "seed $seed (give it as the third argument to repeat this run)"
 screen_w=3840 screen_h=2160
 ground='#EEEEEE'
 
-for tool in Xvfb openbox xdotool wmctrl xwininfo import convert identify; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
-done
-mkdir -p "$captures"
-rm -f "$captures"/*.png
-tmp=$(mktemp -d)
-xvfb_pid="" openbox_pid="" app_pid="" mouse_pid=""
-
-cleanup() {
-  for pid in $mouse_pid $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  for pid in $mouse_pid $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$tmp/orbwick.err" ]; then echo "orbwick's stderr:"; cat "$tmp/orbwick.err"; fi
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/../e2e/xsession.sh" "${2:-$(mktemp -d)}" xdotool wmctrl xwininfo import convert identify
+start_x "${screen_w}x${screen_h}"
 
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "orbwick is gone ($1)"; }
-
-# ---- the X server and the window manager, as in the end-to-end test ---------------------------
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(cat "$tmp/display")"
-XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-openbox_pid=$!
-wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 
 info() { xwininfo -id "$client" | awk -v key="$1" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
 client_size() { echo "$(info '^ *Width')x$(info '^ *Height')"; }
@@ -92,7 +53,7 @@ sample start
   # shellcheck disable=SC2086
   while :; do xdotool $moves 2>/dev/null; done
 ) &
-mouse_pid=$!
+extra_pids=$!
 
 # ---- 500 random resizes from 1 x 1 to the screen size; every 50th is waited for and sampled -----
 resized=0

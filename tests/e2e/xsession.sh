@@ -1,0 +1,51 @@
+# Shared by the tests that run orbwick in a real X server: sourced, not run. Checks the tools,
+# makes $tmp, and gives fail, wait_for and start_x, which starts Xvfb on a free display with
+# openbox on it. Everything started is stopped on exit: the pids in $app_pid, $extra_pids,
+# $openbox_pid and $xvfb_pid. Installs nothing: scripts/setup-deps.sh test provides the tools.
+# Usage: . xsession.sh <captures-dir> <tool>...
+
+captures=$1
+shift
+for tool in Xvfb openbox "$@"; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
+done
+mkdir -p "$captures"
+rm -f "$captures"/*.png
+tmp=$(mktemp -d)
+xvfb_pid="" openbox_pid="" app_pid="" extra_pids=""
+
+cleanup() {
+  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if [ -s "$tmp/orbwick.err" ]; then echo "orbwick's stderr:"; cat "$tmp/orbwick.err"; fi
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# An X server of screen size $1 (WxH) on a free display, and openbox with its stock configuration.
+start_x() {
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+  export DISPLAY=":$(cat "$tmp/display")"
+  XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+  openbox_pid=$!
+  wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+  echo "Xvfb and openbox on $DISPLAY"
+}
