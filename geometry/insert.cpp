@@ -42,10 +42,13 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
   if (!Inside(x)) return nullptr;
   // A walk through a triangulation enters each triangle at most once, and there are fewer
   // triangles than edges; a longer walk is going round in circles on rounding errors.
+  // After a step x is never right of the new e (it was right of the old e, which is Sym of the
+  // new one, or it was found not right of the new e), so only the first e is tested for it.
   Edge* e = startingEdge;
+  bool right = true;
   for (uint32_t steps = edges.LiveCount(); steps != 0; --steps) {
     if (IsEndpoint(x, e)) return e;
-    if (RightOf(x, e))
+    if (right && RightOf(x, e))
       e = e->Sym();
     else if (!RightOf(x, e->Onext()))
       e = e->Onext();
@@ -53,6 +56,7 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
       e = e->Dprev();
     else
       return e;
+    right = false;
   }
   return LocateByScan(x);
 }

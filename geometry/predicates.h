@@ -3,15 +3,25 @@
 #pragma once
 
 #include "core/point2.h"
+#include "geometry/quadedge.h"
 
-struct Edge;
-
-// Twice the signed area of a, b, c: positive when they turn counter-clockwise.
-double Tri(const Point2& a, const Point2& b, const Point2& c);
+// Twice the signed area of a, b, c: positive when they turn counter-clockwise. Defined here, as
+// the next two, because the walk and the flips call them in their innermost loops.
+inline double Tri(const Point2& a, const Point2& b, const Point2& c) {
+  return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+         (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+}
 // x lies strictly right of the directed edge e; a point on its line is not.
-bool RightOf(const Point2& x, Edge* e);
+inline bool RightOf(const Point2& x, Edge* e) { return Tri(x, *e->Dest(), *e->Org()) > 0.0; }
 // d lies strictly inside the circle through a, b, c (counter-clockwise); on the circle is outside.
-bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Point2& d);
+inline bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
+  auto norm2 = [](const Point2& p) {
+    return static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y;
+  };
+  return norm2(a) * Tri(b, c, d) - norm2(b) * Tri(a, c, d) + norm2(c) * Tri(a, b, d) -
+             norm2(d) * Tri(a, b, c) >
+         0.0;
+}
 // x lies within 1e-6 of the segment from o to d.
 bool OnSegment(const Point2& x, const Point2& o, const Point2& d);
 // x lies within 1e-6 of the segment of e.
