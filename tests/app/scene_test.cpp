@@ -10,6 +10,7 @@
 #include "core/heap.h"
 #include "core/scheduler.h"
 #include "platform/headless/headless.h"
+#include "support/shut_down.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"
@@ -219,12 +220,7 @@ TEST(EntryTest, AnyOneRefusedSetUpAllocationStillEndsCleanly) {
     const bool windowMade = !headless::windows().empty();
     EXPECT_EQ(result, windowMade ? 0 : 1);
     EXPECT_EQ(runs > 0, windowMade);
-    for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w));
-    EXPECT_EQ(kxStartCount, 0);
-    EXPECT_EQ(kxCallbackList.Count(), 0u);
-    EXPECT_EQ(kxHeapLive(), heapBefore);
-    EXPECT_EQ(headless::liveGdiObjects(), 0);
-    EXPECT_EQ(headless::liveDCs(), 0);
+    ExpectNothingLeft(heapBefore);
     if (HasFailure()) break;
   }
   EXPECT_GT(setUpAllocations, 0u);

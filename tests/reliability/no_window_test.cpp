@@ -8,6 +8,7 @@
 #include "core/heap.h"
 #include "core/scheduler.h"
 #include "platform/headless/headless.h"
+#include "support/shut_down.h"
 #include "window/startup.h"
 #include "window/window.h"
 
@@ -44,12 +45,7 @@ TEST(NoWindow, TheErrorBoxShowsTheSystemsTextAndTheProgramShutsDownCleanly) {
     EXPECT_EQ(headless::messageBoxes()[0].style, 0x40u);
     // The system's text is given back, when there was one.
     EXPECT_EQ(headless::callsNamed("FreeText").size(), c.text[0] ? 1u : 0u);
-    for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w));
-    EXPECT_EQ(kxStartCount, 0);
-    EXPECT_EQ(kxCallbackList.Count(), 0u);
-    EXPECT_EQ(kxHeapLive(), heapBefore);
-    EXPECT_EQ(headless::liveGdiObjects(), 0);
-    EXPECT_EQ(headless::liveDCs(), 0);
+    ExpectNothingLeft(heapBefore);
   }
   kxStopRequested = false;
   kxWindowCount = 0;
