@@ -103,13 +103,7 @@ resize 300 800 tall
 check_picture "$captures/tall.png" right bottom
 
 # ---- 4. closing through the window manager ends the program with code 0 -------------------------
-wmctrl -c Orbwick || fail "wmctrl could not close the window"
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 20 exited || fail "orbwick still runs 2 s after its window was closed"
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "orbwick exited with $rc"
+close_app 20
 [ -z "$(xdotool search --name '^Orbwick$' 2>/dev/null)" ] || fail "a window named \"Orbwick\" is left"
 echo "closed: orbwick exited with 0; captures in $captures"
 

@@ -49,3 +49,15 @@ start_x() {
   wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
   echo "Xvfb and openbox on $DISPLAY"
 }
+
+# Closes the window named "Orbwick" through the window manager and waits up to $1 tenths of a
+# second for orbwick to end; fails unless it ended with code 0. exited: orbwick has ended.
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+close_app() {
+  wmctrl -c Orbwick || fail "wmctrl could not close the window"
+  wait_for "$1" exited || fail "orbwick still runs $(($1 / 10)) s after its window was closed"
+  wait "$app_pid"
+  local rc=$?
+  app_pid=""
+  [ "$rc" -eq 0 ] || fail "orbwick exited with $rc"
+}

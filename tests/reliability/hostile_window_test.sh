@@ -112,13 +112,7 @@ wmctrl -i -r "$client" -b remove,maximized_vert,maximized_horz
 ) &
 burst_pid=$!
 sleep "0.$((RANDOM % 10))"
-wmctrl -c Orbwick || fail "wmctrl could not close the window"
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 50 exited || fail "orbwick still runs 5 s after its window was closed"
-wait "$app_pid"
-rc=$?
-app_pid=""
+close_app 50
 wait "$burst_pid" 2>/dev/null
-[ "$rc" -eq 0 ] || fail "orbwick exited with $rc"
 echo "closed during the last burst: orbwick exited with 0; captures in $captures"
 echo "PASS"
