@@ -47,3 +47,13 @@ extern bool firstFrame;
 
 // Draws one anti-aliased, alpha-blended disc into the surface, clipped to it (app/render.cpp).
 void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour);
+
+// The disc's pixels in rows top to bottom - 1 only, exactly as drawDisc draws them there.
+void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colour, int32_t top,
+                  int32_t bottom);
+
+// The whole frame's pixels: the surface filled with `ground`, then every disc drawn at its
+// drawing coordinates (the working copies after the fit) in disc order. Bands of rows are drawn
+// by several threads at once; every pixel receives exactly the writes of a fill followed by
+// drawDisc for each disc in turn.
+void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs);

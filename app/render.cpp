@@ -10,6 +10,7 @@
 #include "app/discs.h"
 #include "core/fill.h"
 #include "draw/surface.h"
+#include "platform/platform.h"
 
 int64_t fixedFloor(double v) {
   // Adding 1.5 * 2^36 leaves v * 2^16 + 2^51 in the low 52 bits of the double's significand.
@@ -169,16 +170,24 @@ void DiscSet::fitToSurface(float width, float height) {
 }
 
 void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour) {
+  drawDiscRows(surface, centre, radius, colour, 0, surface.Height());
+}
+
+void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colour, int32_t top,
+                  int32_t bottom) {
   uint32_t* const pixels = surface.Pixels();
   if (!pixels) return;  // no bitmap: nothing may be written
   const double cx = centre.x, cy = centre.y, r = radius;
   if (!(std::fabs(cx) < kFarthest && std::fabs(cy) < kFarthest && std::fabs(r) < kFarthest)) return;
   const int32_t width = surface.Width(), height = surface.Height();
+  // Every pixel depends only on its own column and row, so the rows outside top..bottom are
+  // simply left out of the disc's box.
+  const int32_t y0 = std::max(floorWithin(cy - r, height), top);
+  const int32_t y1 = std::min(floorWithin(r + cy + 1.9999, height), bottom);
+  if (y0 >= y1) return;
   const int32_t x0 = floorWithin(cx - r, width);
   const int32_t x1 = floorWithin(r + cx + 1.9999, width);
-  const int32_t y0 = floorWithin(cy - r, height);
-  const int32_t y1 = floorWithin(r + cy + 1.9999, height);
-  if (x0 >= x1 || y0 >= y1) return;
+  if (x0 >= x1) return;
 
   const DiscRim rim = discRim(radius);
   const int64_t dx = static_cast<int64_t>((x0 - cx) * 16);  // the box's first corner offset
@@ -238,4 +247,41 @@ void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour) 
       }
     }
   }
+}
+
+namespace {
+
+// One frame's drawing, shared out in bands of whole rows.
+struct FrameBands {
+  kxSurface& surface;
+  uint32_t ground;
+  const DiscSet& discs;
+  int32_t rowsPerBand;
+};
+
+void drawBand(void* context, int32_t k) {
+  const FrameBands& f = *static_cast<const FrameBands*>(context);
+  const int32_t top = k * f.rowsPerBand;
+  const int32_t bottom = std::min(f.surface.Height(), top + f.rowsPerBand);
+  kxFillWords(f.surface.Pixels() + static_cast<size_t>(top) * static_cast<size_t>(f.surface.Width()),
+              static_cast<size_t>(bottom - top) * static_cast<size_t>(f.surface.Width()), f.ground);
+  const DiscSet& d = f.discs;
+  for (uint32_t i = 0; i < d.discCount; ++i)
+    drawDiscRows(f.surface, d.workPositions[i], d.workRadii[i], d.colours[i], top, bottom);
+}
+
+constexpr int32_t kFewestRowsPerBand = 16;
+
+}  // namespace
+
+void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs) {
+  if (!surface.Pixels() || surface.Width() <= 0 || surface.Height() <= 0) return;
+  // Two bands per thread even out discs of different sizes; a band's fixed cost is a glance at
+  // every disc's rows.
+  const int32_t height = surface.Height();
+  const int32_t wanted = 2 * plParallelThreads();
+  int32_t rows = (height + wanted - 1) / wanted;
+  if (rows < kFewestRowsPerBand) rows = kFewestRowsPerBand;
+  FrameBands bands{surface, ground, discs, rows};
+  plRunParallel((height + rows - 1) / rows, drawBand, &bands);
 }

@@ -7,6 +7,7 @@
 #include "core/rect.h"
 #include "draw/font.h"
 #include "draw/surface.h"
+#include "platform/platform.h"
 #include "window/drawable.h"
 #include "window/window.h"
 
@@ -34,11 +35,15 @@ DiscScene::~DiscScene() {
 int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return 1;
-  surface->Fill(kGround, kxWholeArea);
-  if (const int32_t failed = relaxDiscs(surface->Height())) return failed;
+  // The drawing threads wake while the relaxation runs; the ground is filled band by band
+  // with the discs, or at once when the step fails and nothing is drawn.
+  plParallelPrepare();
+  if (const int32_t failed = relaxDiscs(surface->Height())) {
+    surface->Fill(kGround, kxWholeArea);
+    return failed;
+  }
   fitToSurface(static_cast<float>(surface->Width()), static_cast<float>(surface->Height()));
-  for (uint32_t i = 0; i < discCount; ++i)
-    drawDisc(*surface, workPositions[i], workRadii[i], colours[i]);
+  drawFrame(*surface, kGround, *this);
   PresentTo(*surface, window, kxWholeArea);
   return 0;
 }

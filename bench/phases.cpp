@@ -17,6 +17,7 @@
 #include "draw/surface.h"
 #include "geometry/quadedge.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "window/drawable.h"
 #include "window/window.h"
 
@@ -138,6 +139,21 @@ void draw(benchmark::State& state, BenchSize size, int frame) {
   state.counters["pixels"] = static_cast<double>(pixels);
 }
 
+// The frame's pixels as the tick makes them: the ground and every disc, in bands of rows shared
+// between the drawing threads.
+void paint(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  if (f.discs.relaxDiscs(size.height) != 0) std::abort();
+  f.discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
+  kxSurface surface(size.width, size.height);
+  for (auto _ : state) {
+    drawFrame(surface, kGround, f.discs);
+    benchmark::DoNotOptimize(surface.Pixels());
+    benchmark::ClobberMemory();
+  }
+  state.counters["threads"] = plParallelThreads();
+}
+
 // A headless window whose client area is exactly the size.
 kxWindow* windowOfSize(BenchSize size) {
   headless::setFrameInsets(0, 0, 0, 0);
@@ -184,6 +200,15 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
     trimRecord(state, frames);
   }
   countAllocations(state, since);
+  state.counters["threads"] = plParallelThreads();
+}
+
+// The whole tick with every pixel drawn and copied by the calling thread alone.
+void tickAlone(benchmark::State& state, BenchSize size, int frame) {
+  const int32_t threads = plParallelThreads();
+  plSetParallelThreads(1);
+  tick(state, size, frame);
+  plSetParallelThreads(threads);
 }
 
 using Phase = void (*)(benchmark::State&, BenchSize, int);
@@ -191,7 +216,8 @@ using Phase = void (*)(benchmark::State&, BenchSize, int);
 const bool registered = [] {
   const std::pair<const char*, Phase> phases[] = {
       {"fill", fill}, {"mesh", mesh}, {"lists", lists}, {"update", update},
-      {"fit", fit},   {"draw", draw}, {"blit", blit},   {"tick", tick},
+      {"fit", fit},   {"draw", draw}, {"paint", paint}, {"blit", blit},
+      {"tick", tick}, {"tick_alone", tickAlone},
   };
   for (BenchSize size : kBenchSizes)
     for (int frame : kBenchFrames)

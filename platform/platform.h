@@ -117,6 +117,22 @@ int32_t plInterlockedIncrement(volatile int32_t* value);  // returns the new val
 int32_t plInterlockedDecrement(volatile int32_t* value);
 
 // ---------------------------------------------------------------------------------------------
+// Work shared between threads. plRunParallel runs task(context, k) for every k in [0, count) on
+// the calling thread and the layer's worker threads, and returns when every one has run. Tasks
+// run in any order and at the same time, so they must write disjoint memory and call nothing
+// else of the layer. A call made from inside a task, or while another thread's call runs, runs
+// its tasks on the calling thread alone.
+typedef void (*PlTask)(void* context, int32_t k);
+void plRunParallel(int32_t count, PlTask task, void* context);
+// The threads plRunParallel shares work between, the caller included: ORBWICK_THREADS when set
+// (1 to 64), otherwise the processors available, at most 8.
+int32_t plParallelThreads();
+void plSetParallelThreads(int32_t threads);  // 1 to 64; 1 makes every call run on the caller
+// Work is coming: sleeping workers wake now and wait a little for it, so a frame does not pay
+// for their waking when it hands them work.
+void plParallelPrepare();
+
+// ---------------------------------------------------------------------------------------------
 // C runtime: the generator rand() that the program relies on, a 32-bit linear congruential
 // generator starting from state 1: state = state * 214013 + 2531011, result bits 16..30.
 int32_t plRand();

@@ -29,6 +29,17 @@ class BlitTest : public ::testing::Test {
     *pixels = static_cast<uint32_t*>(bits);
     return dc;
   }
+
+  // A borderless window whose client area is width x height; null when it cannot be made.
+  static PlWindow popup(int32_t width, int32_t height) {
+    PlWindowClass c = {};
+    c.procedure = &plDefWindowProc;
+    c.className = "blit";
+    if (plRegisterClass(&c) == 0) return nullptr;
+    headless::setFrameInsets(0, 0, 0, 0);
+    return plCreateWindow(0, "blit", "b", PL_WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                          nullptr, nullptr);
+  }
 };
 
 struct Block {
@@ -79,13 +90,7 @@ TEST_F(BlitTest, MemoryToMemoryMatchesThePerPixelModel) {
 }
 
 TEST_F(BlitTest, IntoAWindowDropsTheAlphaByte) {
-  PlWindowClass c = {};
-  c.procedure = &plDefWindowProc;
-  c.className = "blit";
-  ASSERT_NE(plRegisterClass(&c), 0);
-  headless::setFrameInsets(0, 0, 0, 0);
-  PlWindow window = plCreateWindow(0, "blit", "b", PL_WS_POPUP, 0, 0, kTw, kTh, nullptr, nullptr,
-                                   nullptr, nullptr);
+  PlWindow window = popup(kTw, kTh);
   ASSERT_NE(window, nullptr);
   uint32_t* source = nullptr;
   PlDC from = memoryDC(kSw, kSh, &source);
@@ -105,3 +110,35 @@ TEST_F(BlitTest, IntoAWindowDropsTheAlphaByte) {
 }
 
 }  // namespace
+
+// Blocks large enough to be shared between threads, row by row, still land exactly as the model
+// says, clipped on every side, into memory and into a window.
+TEST_F(BlitTest, LargeBlocksSharedBetweenThreadsMatchTheModel) {
+  const int32_t saved = plParallelThreads();
+  plSetParallelThreads(8);
+  constexpr int32_t sw = 700, sh = 300, tw = 650, th = 333;
+  uint32_t *source = nullptr, *target = nullptr;
+  PlDC from = memoryDC(sw, sh, &source), to = memoryDC(tw, th, &target);
+  ASSERT_TRUE(source && target);
+  for (int32_t k = 0; k < sw * sh; ++k) source[k] = 0x9E3779B9u * static_cast<uint32_t>(k + 1);
+  const Block blocks[] = {{0, 0, 700, 300, 0, 0}, {-31, 40, 690, 299, 3, -7},
+                          {5, -20, 640, 340, 40, 2}, {100, 100, 600, 260, -50, 0}};
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(testing::Message() << b.x << "," << b.y << " " << b.width << "x" << b.height);
+    std::vector<uint32_t> before(static_cast<size_t>(tw) * th, 0x11111111u);
+    std::memcpy(target, before.data(), before.size() * sizeof(uint32_t));
+    ASSERT_TRUE(plBitBlt(to, b.x, b.y, b.width, b.height, from, b.sx, b.sy, PL_SRCCOPY));
+    ASSERT_EQ(std::vector<uint32_t>(target, target + before.size()),
+              model(before, tw, th, source, sw, sh, b, 0xFFFFFFFFu));
+  }
+  PlWindow window = popup(tw, th);
+  ASSERT_NE(window, nullptr);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> before = headless::windowPixels(window, &w, &h);
+  PlDC dc = plGetDC(window);
+  ASSERT_TRUE(plBitBlt(dc, -31, 40, 690, 299, from, 3, -7, PL_SRCCOPY));
+  EXPECT_EQ(headless::windowPixels(window, &w, &h),
+            model(before, tw, th, source, sw, sh, {-31, 40, 690, 299, 3, -7}, 0x00FFFFFFu));
+  plReleaseDC(window, dc);
+  plSetParallelThreads(saved);
+}

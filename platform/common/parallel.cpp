@@ -1,0 +1,191 @@
+// Worker threads that share a call's tasks with the caller. The workers start at the first call
+// that can use them and live until the process ends; between calls they spin a little, then
+// sleep on a condition variable.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t kMostThreads = 64;
+constexpr int32_t kDefaultMost = 8;
+// How long a worker keeps looking for work after its last task, and after a prepare call.
+constexpr std::chrono::microseconds kSpinAfterWork(50);
+constexpr std::chrono::microseconds kSpinAfterPrepare(400);
+
+// The job word: generation (24 bits), task count (20 bits), next task to claim (20 bits).
+// A worker claims a task by moving the word on by one with compare-and-swap, so a worker that
+// read an older job's word can never claim a task of a newer one.
+constexpr int kCountShift = 20;
+constexpr int kGenerationShift = 40;
+constexpr uint64_t kField = (uint64_t{1} << 20) - 1;
+constexpr int32_t kMostTasks = static_cast<int32_t>(kField);
+
+bool claimable(uint64_t word) { return (word & kField) < ((word >> kCountShift) & kField); }
+
+using Clock = std::chrono::steady_clock;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+struct Workers {
+  std::atomic<uint64_t> word{0};
+  std::atomic<int32_t> finished{0};  // tasks of the current job that have run
+  PlTask task = nullptr;             // the current job, written before its word is published
+  void* context = nullptr;
+  std::atomic<int32_t> sleepers{0};
+  std::atomic<uint64_t> prepares{0};
+  std::atomic<int64_t> spinUntil{0};  // Clock ticks; workers keep spinning until then
+  std::mutex sleep;
+  std::condition_variable wake;
+  std::mutex dispatch;  // one call at a time shares the workers
+  std::atomic<int32_t> started{0};  // workers running, only changed under dispatch
+  std::atomic<int32_t> wanted{0};  // threads the calls use, the caller included; 0 until asked
+};
+
+// Never destroyed: workers may still be asleep in it while the process ends.
+Workers& workers() {
+  static Workers* w = new Workers();
+  return *w;
+}
+
+thread_local bool inTask = false;
+
+int64_t now() { return Clock::now().time_since_epoch().count(); }
+
+// Claims and runs tasks of the current job until none is left to claim; the tasks run.
+int32_t runClaimed(Workers& w) {
+  int32_t ran = 0;
+  uint64_t word = w.word.load(std::memory_order_acquire);
+  while (claimable(word)) {
+    if (!w.word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+      continue;  // word now holds the fresh value
+    // The job cannot change while one of its tasks is claimed and not finished.
+    w.task(w.context, static_cast<int32_t>(word & kField));
+    w.finished.fetch_add(1, std::memory_order_acq_rel);
+    ++ran;
+    word = w.word.load(std::memory_order_acquire);
+  }
+  return ran;
+}
+
+// Worker `index` (from 1; the caller is 0) takes tasks while fewer than `wanted` are asked for.
+void workerLoop(Workers* w, int32_t index) {
+  inTask = true;
+  uint64_t seenPrepares = w->prepares.load();
+  int64_t spinEnd = 0;
+  for (;;) {
+    if (index < w->wanted.load(std::memory_order_relaxed) && runClaimed(*w) != 0)
+      spinEnd = now() + std::chrono::duration_cast<Clock::duration>(kSpinAfterWork).count();
+    const int64_t t = now();
+    if (t < spinEnd || t < w->spinUntil.load(std::memory_order_relaxed)) {
+      pause();
+      continue;
+    }
+    std::unique_lock<std::mutex> hold(w->sleep);
+    w->sleepers.fetch_add(1);
+    w->wake.wait(hold, [&] {
+      return claimable(w->word.load()) || w->prepares.load() != seenPrepares ||
+             now() < w->spinUntil.load();
+    });
+    w->sleepers.fetch_sub(1);
+    seenPrepares = w->prepares.load();
+  }
+}
+
+int32_t threadsFromEnvironment() {
+  if (const char* text = std::getenv("ORBWICK_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= kMostThreads) return static_cast<int32_t>(n);
+  }
+  const unsigned cpus = std::thread::hardware_concurrency();
+  if (cpus == 0) return 1;
+  return cpus < static_cast<unsigned>(kDefaultMost) ? static_cast<int32_t>(cpus) : kDefaultMost;
+}
+
+void runAlone(int32_t count, PlTask task, void* context) {
+  const bool outer = inTask;
+  inTask = true;
+  for (int32_t k = 0; k < count; ++k) task(context, k);
+  inTask = outer;
+}
+
+// Starts workers until `threads` share the calls; fewer when the system refuses a thread.
+void startWorkers(Workers& w, int32_t threads) {
+  while (w.started + 1 < threads) {
+    try {
+      std::thread(workerLoop, &w, w.started + 1).detach();
+    } catch (...) {
+      return;
+    }
+    ++w.started;
+  }
+}
+
+}  // namespace
+
+int32_t plParallelThreads() {
+  Workers& w = workers();
+  std::lock_guard<std::mutex> hold(w.dispatch);
+  if (w.wanted.load() == 0) w.wanted.store(threadsFromEnvironment());
+  return w.wanted.load();
+}
+
+void plSetParallelThreads(int32_t threads) {
+  if (threads < 1 || threads > kMostThreads) return;
+  Workers& w = workers();
+  std::lock_guard<std::mutex> hold(w.dispatch);
+  w.wanted.store(threads);
+}
+
+void plParallelPrepare() {
+  Workers& w = workers();
+  if (w.wanted.load() == 1 || w.started == 0) return;  // no worker would take the work
+  w.spinUntil.store(now() + std::chrono::duration_cast<Clock::duration>(kSpinAfterPrepare).count(),
+                    std::memory_order_seq_cst);
+  if (w.sleepers.load() == 0) return;
+  std::lock_guard<std::mutex> hold(w.sleep);
+  w.prepares.fetch_add(1);
+  w.wake.notify_all();
+}
+
+void plRunParallel(int32_t count, PlTask task, void* context) {
+  if (count <= 0) return;
+  Workers& w = workers();
+  if (count == 1 || count > kMostTasks || inTask) return runAlone(count, task, context);
+  std::unique_lock<std::mutex> hold(w.dispatch, std::try_to_lock);
+  if (!hold.owns_lock()) return runAlone(count, task, context);
+  if (w.wanted.load() == 0) w.wanted.store(threadsFromEnvironment());
+  const int32_t wanted = w.wanted.load();
+  startWorkers(w, wanted);
+  if (w.started == 0 || wanted == 1) {
+    hold.unlock();
+    return runAlone(count, task, context);
+  }
+  w.task = task;
+  w.context = context;
+  w.finished.store(0, std::memory_order_relaxed);
+  const uint64_t generation = ((w.word.load() >> kGenerationShift) + 1) & 0xFFFFFFu;
+  w.word.store((generation << kGenerationShift) | (static_cast<uint64_t>(count) << kCountShift),
+               std::memory_order_seq_cst);
+  if (w.sleepers.load() != 0) {
+    std::lock_guard<std::mutex> sleepHold(w.sleep);
+    w.wake.notify_all();
+  }
+  inTask = true;
+  runClaimed(w);
+  inTask = false;
+  while (w.finished.load(std::memory_order_acquire) != count) pause();
+}

@@ -1,0 +1,103 @@
+// The frame's pixels drawn in bands of rows by several threads against the ground filled and
+// every disc drawn one after another by the plain wide-integer model: same words, whatever the
+// thread count, the surface's shape and the discs' sizes and overlaps.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "app/discs.h"
+#include "draw/surface.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "render_reference.h"
+
+namespace {
+
+constexpr uint32_t kGround = 0xEEEEEEEEu;
+
+class DrawFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    saved = plParallelThreads();
+  }
+  void TearDown() override { plSetParallelThreads(saved); }
+  int32_t saved = 1;
+};
+
+// Random discs in the working copies, reaching past every edge of a width x height surface.
+void scatter(DiscSet& discs, int32_t width, int32_t height, uint32_t count, float largest,
+             std::mt19937& gen) {
+  auto uniform = [&gen](double lo, double hi) {
+    return static_cast<float>(lo + (hi - lo) * (gen() / 4294967296.0));
+  };
+  discs.discCount = count;
+  ASSERT_TRUE(discs.workPositions.SetCount(count));
+  ASSERT_TRUE(discs.workRadii.SetCount(count));
+  ASSERT_TRUE(discs.colours.SetCount(count));
+  for (uint32_t i = 0; i < count; ++i) {
+    discs.workPositions[i] = {uniform(-largest, width + largest), uniform(-largest, height + largest)};
+    // Mostly small discs, some sub-pixel, a few large ones.
+    const double pick = uniform(0, 1);
+    discs.workRadii[i] = pick < 0.1 ? uniform(0, 1.5) : pick < 0.9 ? uniform(1, 30) : uniform(30, largest);
+    discs.colours[i] = static_cast<uint32_t>(gen()) | (i % 3 == 0 ? 0xFF000000u : 0u);
+  }
+}
+
+TEST_F(DrawFrameTest, BandsDrawnByManyThreadsEqualTheDiscsDrawnInTurn) {
+  const struct {
+    int32_t width, height;
+    float largest;
+  } surfaces[] = {{512, 512, 120.0f}, {333, 777, 200.0f}, {7, 3000, 40.0f},
+                  {1000, 17, 60.0f},  {1, 1, 3.0f},       {64, 65, 500.0f}};
+  std::mt19937 gen(11u);
+  for (const auto& size : surfaces) {
+    DiscSet discs;
+    scatter(discs, size.width, size.height, 250, size.largest, gen);
+    std::vector<uint32_t> model(static_cast<size_t>(size.width) * size.height, kGround);
+    for (uint32_t i = 0; i < discs.discCount; ++i)
+      reference::drawDisc(model, size.width, size.height, discs.workPositions[i].x,
+                          discs.workPositions[i].y, discs.workRadii[i], discs.colours[i]);
+    for (int32_t threads : {1, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", " << threads
+                                      << " threads");
+      plSetParallelThreads(threads);
+      kxSurface s(size.width, size.height);
+      s.Fill(0x12345678u, kxWholeArea);  // the frame's ground must replace whatever was there
+      drawFrame(s, kGround, discs);
+      ASSERT_EQ(std::vector<uint32_t>(s.Pixels(), s.Pixels() + model.size()), model);
+    }
+  }
+}
+
+TEST_F(DrawFrameTest, ADiscsRowsInPiecesEqualTheWholeDisc) {
+  std::mt19937 gen(5u);
+  for (int i = 0; i < 200; ++i) {
+    const float r = static_cast<float>(gen() % 4000) / 100.0f;
+    const Point2 c = {static_cast<float>(gen() % 9000) / 100.0f - 10.0f,
+                      static_cast<float>(gen() % 9000) / 100.0f - 10.0f};
+    const uint32_t colour = static_cast<uint32_t>(gen());
+    kxSurface whole(70, 70), pieces(70, 70);
+    whole.Fill(kGround, kxWholeArea);
+    pieces.Fill(kGround, kxWholeArea);
+    drawDisc(whole, c, r, colour);
+    const int32_t cut = static_cast<int32_t>(gen() % 71);
+    drawDiscRows(pieces, c, r, colour, cut, 70);
+    drawDiscRows(pieces, c, r, colour, 0, cut);
+    ASSERT_EQ(std::vector<uint32_t>(whole.Pixels(), whole.Pixels() + 4900),
+              std::vector<uint32_t>(pieces.Pixels(), pieces.Pixels() + 4900))
+        << "disc at " << c.x << "," << c.y << " radius " << r << " cut at row " << cut;
+  }
+}
+
+TEST_F(DrawFrameTest, ASurfaceWithoutPixelsIsLeftAlone) {
+  DiscSet discs;
+  std::mt19937 gen(3u);
+  scatter(discs, 10, 10, 5, 5.0f, gen);
+  kxSurface empty(0, 0);
+  drawFrame(empty, kGround, discs);  // must not write anywhere
+  EXPECT_EQ(empty.Pixels(), nullptr);
+}
+
+}  // namespace
