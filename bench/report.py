@@ -20,8 +20,10 @@ PHASES = [
     ("update", "per-disc update"),
     ("fit", "fit"),
     ("draw", "drawing"),
+    ("paint", "ground + drawing in bands"),
     ("blit", "Blit into the window"),
     ("tick", "whole tick"),
+    ("tick_alone", "whole tick, one thread"),
 ]
 POINT_COUNTS = [250, 1000, 10000, 100000]
 
@@ -108,6 +110,9 @@ def main(argv):
                     per = f"{ns[name] / pixels:.3f} ns/px ({pixels:,.0f} px)"
                 elif "heap_allocs" in counters:
                     per = f"{counters['heap_allocs']:,.0f} heap allocations"
+                if counters.get("threads"):
+                    threads = int(counters["threads"])
+                    per = (per + ", " if per else "") + f"{threads} thread{'s' if threads > 1 else ''}"
                 target = ("<=", 3) if key == "tick" and size == "512x512" and frame == 500 else None
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
     for size in SIZES:

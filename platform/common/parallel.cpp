@@ -85,14 +85,17 @@ void workerLoop(Workers* w, int32_t index) {
   inTask = true;
   uint64_t seenPrepares = w->prepares.load();
   int64_t spinEnd = 0;
+  uint32_t spins = 0;
   for (;;) {
     if (index < w->wanted.load(std::memory_order_relaxed) && runClaimed(*w) != 0)
       spinEnd = now() + std::chrono::duration_cast<Clock::duration>(kSpinAfterWork).count();
-    const int64_t t = now();
-    if (t < spinEnd || t < w->spinUntil.load(std::memory_order_relaxed)) {
+    // The clock is read once every few dozen pauses: reading it is dearer than a pause.
+    if (++spins % 32 != 0) {
       pause();
       continue;
     }
+    const int64_t t = now();
+    if (t < spinEnd || t < w->spinUntil.load(std::memory_order_relaxed)) continue;
     std::unique_lock<std::mutex> hold(w->sleep);
     w->sleepers.fetch_add(1);
     w->wake.wait(hold, [&] {

@@ -9,6 +9,7 @@
 
 #include "core/heap.h"
 #include "core/scheduler.h"
+#include "draw/surface.h"
 #include "platform/headless/headless.h"
 #include "support/shut_down.h"
 #include "window/drawable.h"
@@ -135,6 +136,24 @@ TEST_F(SceneTest, TickWithoutBitmapDoesNothing) {
   EXPECT_EQ(scene.tick(0.0f), 1);
   EXPECT_TRUE(headless::calls().empty());
   EXPECT_EQ(std::memcmp(before.data(), scene.positions.Data(), before.size() * sizeof(Point2)), 0);
+}
+
+// A frame whose relaxation runs out of memory leaves the surface cleared to the ground, as the
+// frame's first step, and copies nothing into the window.
+TEST_F(SceneTest, AFailedFrameLeavesTheGroundAndPresentsNothing) {
+  DiscScene scene;
+  ASSERT_EQ(scene.tick(0.0f), 0);  // a drawn frame first, so the surface holds discs
+  kxSurface* surface = scene.bitmap->GetSurface();
+  const size_t n = static_cast<size_t>(surface->Width()) * static_cast<size_t>(surface->Height());
+  ASSERT_GT(n, 0u);
+  headless::clearCalls();
+  kxHeapFailFrom(1);
+  EXPECT_EQ(scene.tick(0.0f), 4);
+  kxHeapFailNone();
+  EXPECT_EQ(indexOf("BitBlt"), headless::calls().size());
+  size_t ground = 0;
+  for (size_t i = 0; i < n; ++i) ground += surface->Pixels()[i] == 0xEEEEEEEEu;
+  EXPECT_EQ(ground, n);
 }
 
 TEST_F(SceneTest, EndsWithoutTouchingTheClosedWindow) {
