@@ -142,3 +142,30 @@ TEST(SdlGdi, SelectingGivesBackWhatWasReplaced) {
 }
 
 }  // namespace
+
+// A block large enough to be shared between threads lands as the small ones do: clipped to both
+// bitmaps, rows in picture order whatever each bitmap's order in memory.
+TEST(SdlGdi, LargeBlocksSharedBetweenThreadsLandLikeSmallOnes) {
+  constexpr int32_t sw = 700, sh = 300, tw = 650, th = 333;
+  Dib source(sw, sh), target(tw, -th);  // bottom-up source, top-down target
+  ASSERT_TRUE(source.bits && target.bits);
+  // Picture row y of the bottom-up source is memory row sh - 1 - y.
+  auto sourceAt = [&](int32_t x, int32_t y) -> uint32_t& {
+    return source.bits[(sh - 1 - y) * sw + x];
+  };
+  for (int32_t y = 0; y < sh; ++y)
+    for (int32_t x = 0; x < sw; ++x) sourceAt(x, y) = 0x9E3779B9u * static_cast<uint32_t>(y * sw + x + 1);
+  for (int32_t i = 0; i < tw * th; ++i) target.bits[i] = 0xEEu;
+  const int32_t bx = -31, by = 40, bw = 690, bh = 299, bsx = 3, bsy = -7;
+  ASSERT_TRUE(plBitBlt(target.dc, bx, by, bw, bh, source.dc, bsx, bsy, PL_SRCCOPY));
+  size_t wrong = 0;
+  for (int32_t y = 0; y < th; ++y)
+    for (int32_t x = 0; x < tw; ++x) {
+      const int32_t sx = x - bx + bsx, sy = y - by + bsy;
+      const bool inside = x - bx < bw && y - by < bh && x >= bx && y >= by && sx >= 0 &&
+                          sy >= 0 && sx < sw && sy < sh;
+      const uint32_t expected = inside ? sourceAt(sx, sy) : 0xEEu;
+      wrong += target.bits[y * tw + x] != expected;
+    }
+  EXPECT_EQ(wrong, 0u);
+}
