@@ -2,6 +2,7 @@
 // join the point to its corners, then flip the edges that fail the in-circle test.
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "geometry/predicates.h"
 #include "geometry/quadedge.h"
@@ -42,23 +43,35 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
   if (!Inside(x)) return nullptr;
   // A walk through a triangulation enters each triangle at most once, and there are fewer
   // triangles than edges; a longer walk is going round in circles on rounding errors.
-  // After a step x is never right of the new e (it was right of the old e, which is Sym of the
-  // new one, or it was found not right of the new e), so only the first e is tested for it.
+  uint32_t steps = edges.LiveCount();
+  if (steps == 0) return LocateByScan(x);
   Edge* e = startingEdge;
-  bool right = true;
-  for (uint32_t steps = edges.LiveCount(); steps != 0; --steps) {
-    if (IsEndpoint(x, e)) return e;
-    if (right && RightOf(x, e))
-      e = e->Sym();
-    else if (!RightOf(x, e->Onext()))
-      e = e->Onext();
-    else if (!RightOf(x, e->Dprev()))
-      e = e->Dprev();
-    else
-      return e;
-    right = false;
+  const Point2* o = e->Org();
+  const Point2* d = e->Dest();
+  if (SamePoint(x, *o) || SamePoint(x, *d)) return e;
+  if (RightOf(x, *o, *d)) {
+    e = e->Sym();
+    std::swap(o, d);
+    if (--steps == 0) return LocateByScan(x);
   }
-  return LocateByScan(x);
+  // From here x is never right of e: it was right of the old e, which is Sym of the new one, or
+  // it was found not right of the new e. Onext(e) starts at o and Dprev(e) ends at d, so a step
+  // brings one new corner t, and only t can be the endpoint that equals x.
+  for (;;) {
+    Edge* next = e->Onext();
+    const Point2* t = next->Dest();
+    if (!RightOf(x, *o, *t)) {
+      d = t;
+    } else {
+      next = e->Dprev();
+      t = next->Org();
+      if (RightOf(x, *t, *d)) return e;
+      o = t;
+    }
+    e = next;
+    if (--steps == 0) return LocateByScan(x);
+    if (SamePoint(x, *t)) return e;
+  }
 }
 
 Edge* DelaunayMesh::LocateByScan(const Point2& x) {

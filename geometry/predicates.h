@@ -11,8 +11,12 @@ inline double Tri(const Point2& a, const Point2& b, const Point2& c) {
   return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
          (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
 }
+// x lies strictly right of the line from o to d; a point on the line is not.
+inline bool RightOf(const Point2& x, const Point2& o, const Point2& d) {
+  return Tri(x, d, o) > 0.0;
+}
 // x lies strictly right of the directed edge e; a point on its line is not.
-inline bool RightOf(const Point2& x, Edge* e) { return Tri(x, *e->Dest(), *e->Org()) > 0.0; }
+inline bool RightOf(const Point2& x, Edge* e) { return RightOf(x, *e->Org(), *e->Dest()); }
 // d lies strictly inside the circle through a, b, c (counter-clockwise); on the circle is outside.
 inline bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
   auto norm2 = [](const Point2& p) {
