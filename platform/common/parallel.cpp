@@ -1,9 +1,14 @@
 // Worker threads that share a call's tasks with the caller. The workers start at the first call
 // that can use them and live until the process ends; between calls they spin a little, then
-// sleep on a condition variable.
+// sleep on a futex.
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -15,7 +20,7 @@ namespace {
 constexpr int32_t kMostThreads = 64;
 constexpr int32_t kDefaultMost = 8;
 // How long a worker keeps looking for work after its last task, and after a prepare call.
-constexpr std::chrono::microseconds kSpinAfterWork(50);
+constexpr std::chrono::microseconds kSpinAfterWork(10);
 constexpr std::chrono::microseconds kSpinAfterPrepare(400);
 
 // The job word: generation (24 bits), task count (20 bits), next task to claim (20 bits).
@@ -30,7 +35,7 @@ bool claimable(uint64_t word) { return (word & kField) < ((word >> kCountShift) 
 
 using Clock = std::chrono::steady_clock;
 
-void pause() {
+void cpuPause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #else
@@ -44,10 +49,8 @@ struct Workers {
   PlTask task = nullptr;             // the current job, written before its word is published
   void* context = nullptr;
   std::atomic<int32_t> sleepers{0};
-  std::atomic<uint64_t> prepares{0};
+  std::atomic<int32_t> wakes{0};      // moved on by every new job and prepare; sleepers wait on it
   std::atomic<int64_t> spinUntil{0};  // Clock ticks; workers keep spinning until then
-  std::mutex sleep;
-  std::condition_variable wake;
   std::mutex dispatch;  // one call at a time shares the workers
   std::atomic<int32_t> started{0};  // workers running, only changed under dispatch
   std::atomic<int32_t> wanted{0};  // threads the calls use, the caller included; 0 until asked
@@ -62,6 +65,21 @@ Workers& workers() {
 thread_local bool inTask = false;
 
 int64_t now() { return Clock::now().time_since_epoch().count(); }
+
+// Sleeps while *word still holds `seen`. A futex wakes all its sleepers at once, each on its own
+// processor, where a condition variable would hand its lock from one to the next.
+void sleepWhile(std::atomic<int32_t>& word, int32_t seen) {
+  syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr,
+          nullptr, 0);
+}
+
+// Moves the wake word on and wakes every sleeper.
+void wakeAll(Workers& w) {
+  w.wakes.fetch_add(1);
+  if (w.sleepers.load() != 0)
+    syscall(SYS_futex, reinterpret_cast<int32_t*>(&w.wakes), FUTEX_WAKE_PRIVATE, INT32_MAX,
+            nullptr, nullptr, 0);
+}
 
 // Claims and runs tasks of the current job until none is left to claim; the tasks run.
 int32_t runClaimed(Workers& w) {
@@ -83,7 +101,6 @@ int32_t runClaimed(Workers& w) {
 // Worker `index` (from 1; the caller is 0) takes tasks while fewer than `wanted` are asked for.
 void workerLoop(Workers* w, int32_t index) {
   inTask = true;
-  uint64_t seenPrepares = w->prepares.load();
   int64_t spinEnd = 0;
   uint32_t spins = 0;
   for (;;) {
@@ -91,19 +108,17 @@ void workerLoop(Workers* w, int32_t index) {
       spinEnd = now() + std::chrono::duration_cast<Clock::duration>(kSpinAfterWork).count();
     // The clock is read once every few dozen pauses: reading it is dearer than a pause.
     if (++spins % 32 != 0) {
-      pause();
+      cpuPause();
       continue;
     }
     const int64_t t = now();
     if (t < spinEnd || t < w->spinUntil.load(std::memory_order_relaxed)) continue;
-    std::unique_lock<std::mutex> hold(w->sleep);
+    // Announce the sleep, then look once more: a job published after this look moves the wake
+    // word on and sees the sleeper, so the sleep ends at once or is woken.
+    const int32_t seen = w->wakes.load();
     w->sleepers.fetch_add(1);
-    w->wake.wait(hold, [&] {
-      return claimable(w->word.load()) || w->prepares.load() != seenPrepares ||
-             now() < w->spinUntil.load();
-    });
+    if (!claimable(w->word.load()) && now() >= w->spinUntil.load()) sleepWhile(w->wakes, seen);
     w->sleepers.fetch_sub(1);
-    seenPrepares = w->prepares.load();
   }
 }
 
@@ -158,10 +173,7 @@ void plParallelPrepare() {
   if (w.wanted.load() == 1 || w.started == 0) return;  // no worker would take the work
   w.spinUntil.store(now() + std::chrono::duration_cast<Clock::duration>(kSpinAfterPrepare).count(),
                     std::memory_order_seq_cst);
-  if (w.sleepers.load() == 0) return;
-  std::lock_guard<std::mutex> hold(w.sleep);
-  w.prepares.fetch_add(1);
-  w.wake.notify_all();
+  wakeAll(w);
 }
 
 void plRunParallel(int32_t count, PlTask task, void* context) {
@@ -183,12 +195,9 @@ void plRunParallel(int32_t count, PlTask task, void* context) {
   const uint64_t generation = ((w.word.load() >> kGenerationShift) + 1) & 0xFFFFFFu;
   w.word.store((generation << kGenerationShift) | (static_cast<uint64_t>(count) << kCountShift),
                std::memory_order_seq_cst);
-  if (w.sleepers.load() != 0) {
-    std::lock_guard<std::mutex> sleepHold(w.sleep);
-    w.wake.notify_all();
-  }
+  wakeAll(w);
   inTask = true;
   runClaimed(w);
   inTask = false;
-  while (w.finished.load(std::memory_order_acquire) != count) pause();
+  while (w.finished.load(std::memory_order_acquire) != count) cpuPause();
 }
