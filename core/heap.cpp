@@ -1,37 +1,221 @@
-// The general heap seam: malloc and free with a counter that tests use to refuse allocations.
+// The general heap seam: malloc and free with a counter that tests use to refuse allocations,
+// and a cache of recently freed blocks in front of them, so that the blocks a frame gives back
+// serve the next frame without reaching malloc.
 #include "core/heap.h"
 
+#include <atomic>
 #include <cstdlib>
 
+// Sanitizer builds give every block straight to malloc and free, so that overruns, use after
+// release and leaks are seen block by block.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_HEAP_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_HEAP_CACHE 0
+#endif
+#endif
+#ifndef KX_HEAP_CACHE
+#define KX_HEAP_CACHE 1
+#endif
+
 namespace {
+
+// The owner thread's counts.
 uint64_t allocations = 0;
 uint64_t failures = 0;
 int64_t live = 0;
 uint64_t failAt = 0;    // absolute call number that fails once; 0 = none
 uint64_t failFrom = 0;  // absolute call number from which all fail; 0 = none
+
+// Calls from any other thread, which bypass the cache and are never refused.
+std::atomic<uint64_t> foreignAllocations{0};
+std::atomic<int64_t> foreignLive{0};
+
+// The thread that ran static initialisation owns the cache and the counts above.
+thread_local bool ownerThread = false;
+
+#if KX_HEAP_CACHE
+
+// A 16-byte header in front of every block keeps malloc's alignment and records the size the
+// block was made for: its bin's size for a small block, the request for a large one. While the
+// block is cached the header links it to the next cached block of its bin.
+struct Header {
+  size_t size;
+  Header* next;
+};
+static_assert(sizeof(Header) == 16, "the header keeps blocks 16-byte aligned");
+
+// Small blocks: bins of 16, 32, ..., 4096 bytes, each keeping at most 256 KB of blocks.
+constexpr int kBins = 9;
+constexpr size_t kSmallMax = size_t{16} << (kBins - 1);
+constexpr size_t kBinBytes = 256 * 1024;
+struct Bin {
+  Header* head;
+  size_t count;
+};
+Bin bins[kBins];
+
+// Large blocks up to 1 MB: a few recently freed ones, reused only for a request of their size.
+constexpr int kLargeSlots = 8;
+constexpr size_t kLargeMax = 1024 * 1024;
+Header* large[kLargeSlots];
+int largeNext = 0;  // the slot a free replaces when every slot is taken
+
+bool closed = false;  // after the exit flush: blocks go straight back to free
+
+int binOf(size_t size) {  // size in 1 .. kSmallMax
+  return 64 - __builtin_clzll((size - 1) | 15) - 4;
+}
+
+void* fresh(size_t size) {
+  if (size <= kSmallMax) size = size_t{16} << binOf(size);
+  Header* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (!h) return nullptr;
+  h->size = size;
+  return h + 1;
+}
+
+void* take(size_t size) {
+  if (size <= kSmallMax) {
+    Bin& bin = bins[binOf(size)];
+    if (Header* h = bin.head) {
+      bin.head = h->next;
+      --bin.count;
+      return h + 1;
+    }
+  } else {
+    for (Header*& slot : large) {
+      if (slot && slot->size == size) {
+        Header* h = slot;
+        slot = nullptr;
+        return h + 1;
+      }
+    }
+  }
+  return fresh(size);
+}
+
+void give(void* block) {
+  Header* h = static_cast<Header*>(block) - 1;
+  if (h->size <= kSmallMax) {
+    Bin& bin = bins[binOf(h->size)];
+    if (bin.count < kBinBytes / h->size) {
+      h->next = bin.head;
+      bin.head = h;
+      ++bin.count;
+      return;
+    }
+  } else if (h->size <= kLargeMax) {
+    for (Header*& slot : large) {
+      if (!slot) {
+        slot = h;
+        return;
+      }
+    }
+    std::free(large[largeNext]);
+    large[largeNext] = h;
+    largeNext = (largeNext + 1) % kLargeSlots;
+    return;
+  }
+  std::free(h);
+}
+
+void giveRaw(void* block) { std::free(static_cast<Header*>(block) - 1); }
+
+// Claims the cache for the thread that runs static initialisation, before any other process
+// object; destroyed after all of them, it gives the cache back and closes it.
+struct CacheOwner {
+  CacheOwner() { ownerThread = true; }
+  ~CacheOwner() {
+    kxHeapTrim();
+    closed = true;
+  }
+};
+__attribute__((init_priority(101))) CacheOwner cacheOwner;
+
+#else
+
+constexpr bool closed = false;
+void* fresh(size_t size) { return std::malloc(size ? size : 1); }
+void* take(size_t size) { return fresh(size); }
+void give(void* block) { std::free(block); }
+void giveRaw(void* block) { std::free(block); }
+
+struct CacheOwner {
+  CacheOwner() { ownerThread = true; }
+};
+__attribute__((init_priority(101))) CacheOwner cacheOwner;
+
+#endif
+
 }  // namespace
 
 void* kxHeapAlloc(size_t size) {
+  // A zero-byte request takes one byte: every caller treats null as failure.
+  if (size == 0) size = 1;
+  if (!ownerThread) {
+    void* block = fresh(size);
+    foreignAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (block) foreignLive.fetch_add(1, std::memory_order_relaxed);
+    return block;
+  }
   uint64_t call = ++allocations;
   if (call == failAt || (failFrom != 0 && call >= failFrom)) {
     ++failures;
     return nullptr;
   }
-  // malloc(0) may answer null; every caller treats null as failure, so ask for one byte.
-  void* block = std::malloc(size ? size : 1);
+  void* block = closed ? fresh(size) : take(size);
   if (block) ++live;
   return block;
 }
 
 void kxHeapFree(void* block) {
   if (!block) return;
+  if (!ownerThread) {
+    foreignLive.fetch_sub(1, std::memory_order_relaxed);
+    giveRaw(block);
+    return;
+  }
   --live;
-  std::free(block);
+  if (closed)
+    giveRaw(block);
+  else
+    give(block);
+}
+
+void kxHeapTrim() {
+#if KX_HEAP_CACHE
+  if (!ownerThread) return;
+  for (Bin& bin : bins) {
+    while (Header* h = bin.head) {
+      bin.head = h->next;
+      std::free(h);
+    }
+    bin.count = 0;
+  }
+  for (Header*& slot : large) {
+    std::free(slot);
+    slot = nullptr;
+  }
+  largeNext = 0;
+#endif
+}
+
+uint64_t kxHeapCachedBlocks() {
+  uint64_t n = 0;
+#if KX_HEAP_CACHE
+  for (const Bin& bin : bins) n += bin.count;
+  for (const Header* slot : large) n += slot ? 1 : 0;
+#endif
+  return n;
 }
 
 void kxHeapFailAt(uint64_t n) { failAt = n ? allocations + n : 0; }
 void kxHeapFailFrom(uint64_t n) { failFrom = n ? allocations + n : 0; }
 void kxHeapFailNone() { failAt = failFrom = 0; }
-uint64_t kxHeapAllocations() { return allocations; }
+uint64_t kxHeapAllocations() {
+  return allocations + foreignAllocations.load(std::memory_order_relaxed);
+}
 uint64_t kxHeapFailures() { return failures; }
-int64_t kxHeapLive() { return live; }
+int64_t kxHeapLive() { return live + foreignLive.load(std::memory_order_relaxed); }

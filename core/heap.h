@@ -1,6 +1,13 @@
 // The general heap of the framework: every allocation and release that does not go through
 // the memory manager's pools (pool chunks and records, array storage, shared counts, callbacks)
 // goes through this one pair, so that a test can make the n-th allocation fail.
+//
+// Released blocks are kept in a cache and handed out again for requests of the same size class,
+// so a steady frame does not reach malloc; the counts below see every call exactly as without
+// it. Sanitizer builds have no cache. Threads: the cache and the counts belong to the thread
+// that ran static initialisation (the program's main thread, the only one that allocates).
+// Another thread may allocate and release too: its calls bypass the cache, are counted in
+// kxHeapAllocations and kxHeapLive, and are never refused by kxHeapFailAt or kxHeapFailFrom.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +15,9 @@
 
 void* kxHeapAlloc(size_t size);  // null when the heap (or a test) refuses
 void kxHeapFree(void* block);    // null is ignored
+
+// Gives every cached block back to the system (also done at process end).
+void kxHeapTrim();
 
 // ---- test control ---------------------------------------------------------------------------
 // Allocations are counted from process start. kxHeapFailAt(n): the n-th allocation from now
@@ -18,3 +28,4 @@ void kxHeapFailNone();
 uint64_t kxHeapAllocations();  // allocation calls so far, failed ones included
 uint64_t kxHeapFailures();     // allocation calls refused so far
 int64_t kxHeapLive();          // blocks handed out and not yet released
+uint64_t kxHeapCachedBlocks(); // released blocks the cache holds for reuse (0 without a cache)
