@@ -38,28 +38,28 @@ thread_local bool ownerThread = false;
 #if KX_HEAP_CACHE
 
 // A 16-byte header in front of every block keeps malloc's alignment and records the size the
-// block was made for: its bin's size for a small block, the request for a large one. While the
-// block is cached the header links it to the next cached block of its bin.
-struct Header {
+// block was made for: its bin's size for a small block, the request for a large one.
+struct alignas(16) Header {
   size_t size;
-  Header* next;
 };
 static_assert(sizeof(Header) == 16, "the header keeps blocks 16-byte aligned");
 
-// Small blocks: bins of 16, 32, ..., 4096 bytes, each keeping at most 256 KB of blocks.
+// Small blocks: bins of 16, 32, ..., 4096 bytes, each keeping at most 256 KB of blocks on a
+// stack of its own, so that taking a block does not wait for the previous block's memory.
 constexpr int kBins = 9;
 constexpr size_t kSmallMax = size_t{16} << (kBins - 1);
 constexpr size_t kBinBytes = 256 * 1024;
-struct Bin {
-  Header* head;
-  size_t count;
-};
-Bin bins[kBins];
+constexpr size_t capacityOf(int bin) { return kBinBytes >> (4 + bin); }
+// The stacks lie one after another: the sum of the capacities below the bin.
+constexpr size_t stackStart(int bin) { return 2 * capacityOf(0) - (2 * capacityOf(0) >> bin); }
+Header* stacks[stackStart(kBins)];
+size_t counts[kBins];
 
 // Large blocks up to 1 MB: a few recently freed ones, reused only for a request of their size.
 constexpr int kLargeSlots = 8;
 constexpr size_t kLargeMax = 1024 * 1024;
 Header* large[kLargeSlots];
+size_t largeSizes[kLargeSlots];  // beside the blocks, so a search touches none of them
 int largeNext = 0;  // the slot a free replaces when every slot is taken
 
 bool closed = false;  // after the exit flush: blocks go straight back to free
@@ -78,17 +78,13 @@ void* fresh(size_t size) {
 
 void* take(size_t size) {
   if (size <= kSmallMax) {
-    Bin& bin = bins[binOf(size)];
-    if (Header* h = bin.head) {
-      bin.head = h->next;
-      --bin.count;
-      return h + 1;
-    }
+    const int bin = binOf(size);
+    if (counts[bin] != 0) return stacks[stackStart(bin) + --counts[bin]] + 1;
   } else {
-    for (Header*& slot : large) {
-      if (slot && slot->size == size) {
-        Header* h = slot;
-        slot = nullptr;
+    for (int i = 0; i < kLargeSlots; ++i) {
+      if (large[i] && largeSizes[i] == size) {
+        Header* h = large[i];
+        large[i] = nullptr;
         return h + 1;
       }
     }
@@ -99,23 +95,21 @@ void* take(size_t size) {
 void give(void* block) {
   Header* h = static_cast<Header*>(block) - 1;
   if (h->size <= kSmallMax) {
-    Bin& bin = bins[binOf(h->size)];
-    if (bin.count < kBinBytes / h->size) {
-      h->next = bin.head;
-      bin.head = h;
-      ++bin.count;
+    const int bin = binOf(h->size);
+    if (counts[bin] < capacityOf(bin)) {
+      stacks[stackStart(bin) + counts[bin]++] = h;
       return;
     }
   } else if (h->size <= kLargeMax) {
-    for (Header*& slot : large) {
-      if (!slot) {
-        slot = h;
-        return;
-      }
+    int i = 0;
+    while (i < kLargeSlots && large[i]) ++i;
+    if (i == kLargeSlots) {
+      i = largeNext;
+      largeNext = (largeNext + 1) % kLargeSlots;
+      std::free(large[i]);
     }
-    std::free(large[largeNext]);
-    large[largeNext] = h;
-    largeNext = (largeNext + 1) % kLargeSlots;
+    large[i] = h;
+    largeSizes[i] = h->size;
     return;
   }
   std::free(h);
@@ -187,12 +181,8 @@ void kxHeapFree(void* block) {
 void kxHeapTrim() {
 #if KX_HEAP_CACHE
   if (!ownerThread) return;
-  for (Bin& bin : bins) {
-    while (Header* h = bin.head) {
-      bin.head = h->next;
-      std::free(h);
-    }
-    bin.count = 0;
+  for (int bin = 0; bin < kBins; ++bin) {
+    while (counts[bin] != 0) std::free(stacks[stackStart(bin) + --counts[bin]]);
   }
   for (Header*& slot : large) {
     std::free(slot);
@@ -205,7 +195,7 @@ void kxHeapTrim() {
 uint64_t kxHeapCachedBlocks() {
   uint64_t n = 0;
 #if KX_HEAP_CACHE
-  for (const Bin& bin : bins) n += bin.count;
+  for (size_t count : counts) n += count;
   for (const Header* slot : large) n += slot ? 1 : 0;
 #endif
   return n;

@@ -6,6 +6,8 @@
 void kxPool::Init(uint32_t elementSize_, uint32_t chunkSize_) {
   elementSize = elementSize_;
   chunkSize = chunkSize_;
+  perChunk = elementSize ? chunkSize / elementSize : 0;
+  reciprocal = elementSize > 1 ? UINT64_MAX / elementSize + 1 : 0;  // elements hold a pointer
   chunks.Clear();
   chunk = nullptr;
   count = 0;
@@ -44,26 +46,6 @@ void kxPool::Release(void* element) {
   std::memcpy(element, &freeList, sizeof freeList);
   freeList = element;
   --count;
-}
-
-int32_t kxPool::IndexOf(const void* address) const {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-  int32_t base = 0;
-  for (uint32_t k = 0; k < chunks.Count(); ++k) {
-    const uintptr_t c = reinterpret_cast<uintptr_t>(chunks[k]);
-    if (c <= a && a < c + chunkSize) return base + static_cast<int32_t>((a - c) / elementSize);
-    base += static_cast<int32_t>(chunkSize / elementSize);
-  }
-  return -1;
-}
-
-bool kxPool::Contains(const void* address) const {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-  for (uint32_t k = 0; k < chunks.Count(); ++k) {
-    const uintptr_t c = reinterpret_cast<uintptr_t>(chunks[k]);
-    if (c <= a && a < c + chunkSize) return true;
-  }
-  return false;
 }
 
 void kxPool::Clear() {

@@ -20,8 +20,23 @@ class kxPool {
   void Init(uint32_t elementSize, uint32_t chunkSize);
   void* Alloc();                        // null when no chunk could be obtained
   void Release(void* element);          // element must be live and from this pool
-  int32_t IndexOf(const void* address) const;  // -1 outside every chunk
-  bool Contains(const void* address) const;
+  // Both scan the chunks in the order obtained; the index takes no division.
+  int32_t IndexOf(const void* address) const {  // -1 outside every chunk
+    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    int32_t base = 0;
+    for (uint32_t k = 0; k < chunks.Count(); ++k) {
+      const uintptr_t offset = a - reinterpret_cast<uintptr_t>(chunks[k]);  // wraps below
+      if (offset < chunkSize) return base + SlotAt(static_cast<uint32_t>(offset));
+      base += static_cast<int32_t>(perChunk);
+    }
+    return -1;
+  }
+  bool Contains(const void* address) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    for (uint32_t k = 0; k < chunks.Count(); ++k)
+      if (a - reinterpret_cast<uintptr_t>(chunks[k]) < chunkSize) return true;
+    return false;
+  }
   void Clear();
 
   uint32_t ElementSize() const { return elementSize; }
@@ -35,6 +50,12 @@ class kxPool {
   }
 
  private:
+  // offset / elementSize for any 32-bit offset, as the high word of a 64 x 64-bit product with
+  // the rounded-up reciprocal 2^64 / elementSize.
+  uint32_t SlotAt(uint32_t offset) const {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal) * offset) >> 64);
+  }
+
   char* chunk = nullptr;
   uint32_t fill = 0;
   uint32_t count = 0;
@@ -42,4 +63,6 @@ class kxPool {
   uint32_t elementSize = 0;
   uint32_t chunkSize = 0;
   kxArray<char*> chunks;
+  uint32_t perChunk = 0;    // chunkSize / elementSize
+  uint64_t reciprocal = 0;  // ceil(2^64 / elementSize)
 };

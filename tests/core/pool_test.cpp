@@ -118,4 +118,28 @@ TEST_F(PoolTest, ClearGivesEveryChunkBackAndStartsOver) {
   EXPECT_EQ(pool.IndexOf(a), 0);
 }
 
+TEST_F(PoolTest, IndexOfAgreesWithTheDivisionAtEveryByteOfEveryChunk) {
+  // The element and chunk sizes of the program's pools (mesh records and points, the kerning
+  // entries, the memory manager's classes) and the 64-bit edge record.
+  const uint32_t sizes[][2] = {{52, 0x34000}, {104, 0x68000}, {8, 0x8000},    {12, 0xC000},
+                               {12, 0x3FFC},  {20, 0xA58C},  {24, 0x69F0},   {64, 0x3B000}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size[0]);
+    kxPool pool;
+    pool.Init(size[0], size[1]);
+    const uint32_t perChunk = size[1] / size[0];
+    for (uint32_t i = 0; i <= perChunk; ++i) ASSERT_NE(pool.Alloc(), nullptr);  // two chunks
+    ASSERT_EQ(pool.Chunks().Count(), 2u);
+    for (uint32_t k = 0; k < 2; ++k) {
+      const char* chunk = pool.Chunks()[k];
+      for (uint32_t offset = 0; offset < size[1]; ++offset)
+        ASSERT_EQ(pool.IndexOf(chunk + offset),
+                  static_cast<int32_t>(k * perChunk + offset / size[0]))
+            << "chunk " << k << " offset " << offset;
+      EXPECT_TRUE(pool.Contains(chunk + size[1] - 1));
+      EXPECT_EQ(pool.Contains(chunk + size[1]), pool.IndexOf(chunk + size[1]) >= 0);
+    }
+  }
+}
+
 }  // namespace
