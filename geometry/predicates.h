@@ -2,6 +2,8 @@
 // orientation, the in-circle test and whether a point lies on an edge.
 #pragma once
 
+#include <cmath>
+
 #include "core/point2.h"
 #include "geometry/quadedge.h"
 
@@ -26,8 +28,25 @@ inline bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Po
              norm2(d) * Tri(a, b, c) >
          0.0;
 }
-// x lies within 1e-6 of the segment from o to d.
-bool OnSegment(const Point2& x, const Point2& o, const Point2& d);
+// x lies within 1e-6 of the segment from o to d, told by distances and the normalised line.
+bool OnSegmentByDistance(const Point2& x, const Point2& o, const Point2& d);
+// x lies within 1e-6 of the segment from o to d. A point more than four tolerances from the line
+// gets false from the full test whatever the rounding, and that, the usual answer, is given here
+// without the square roots (every insertion asks this of the three sides of the bounding
+// triangle and of the edge it found).
+inline bool OnSegment(const Point2& x, const Point2& o, const Point2& d) {
+  constexpr double kTolerance = 1e-6;
+  constexpr float kLimit = 1e6f;  // every coordinate within this: the shortcut is sound
+  if (std::fabs(x.x) <= kLimit && std::fabs(x.y) <= kLimit && std::fabs(o.x) <= kLimit &&
+      std::fabs(o.y) <= kLimit && std::fabs(d.x) <= kLimit && std::fabs(d.y) <= kLimit) {
+    const double tx = static_cast<double>(d.x) - o.x;
+    const double ty = static_cast<double>(d.y) - o.y;
+    const double area =
+        tx * (static_cast<double>(x.y) - o.y) - ty * (static_cast<double>(x.x) - o.x);
+    if (area * area > 16.0 * kTolerance * kTolerance * (tx * tx + ty * ty)) return false;
+  }
+  return OnSegmentByDistance(x, o, d);
+}
 // x lies within 1e-6 of the segment of e.
 bool OnEdge(const Point2& x, Edge* e);
 // Both coordinates are equal.
