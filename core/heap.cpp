@@ -27,6 +27,13 @@ uint64_t failures = 0;
 int64_t live = 0;
 uint64_t failAt = 0;    // absolute call number that fails once; 0 = none
 uint64_t failFrom = 0;  // absolute call number from which all fail; 0 = none
+uint64_t firstRefusal = UINT64_MAX;  // the smaller of the two, so that a call tests one number
+
+void updateFirstRefusal() {
+  firstRefusal = UINT64_MAX;
+  if (failAt != 0) firstRefusal = failAt;
+  if (failFrom != 0 && failFrom < firstRefusal) firstRefusal = failFrom;
+}
 
 // Calls from any other thread, which bypass the cache and are never refused.
 std::atomic<uint64_t> foreignAllocations{0};
@@ -61,8 +68,6 @@ constexpr size_t kLargeMax = 1024 * 1024;
 Header* large[kLargeSlots];
 size_t largeSizes[kLargeSlots];  // beside the blocks, so a search touches none of them
 int largeNext = 0;  // the slot a free replaces when every slot is taken
-
-bool closed = false;  // after the exit flush: blocks go straight back to free
 
 int binOf(size_t size) {  // size in 1 .. kSmallMax
   return 64 - __builtin_clzll((size - 1) | 15) - 4;
@@ -118,19 +123,19 @@ void give(void* block) {
 void giveRaw(void* block) { std::free(static_cast<Header*>(block) - 1); }
 
 // Claims the cache for the thread that runs static initialisation, before any other process
-// object; destroyed after all of them, it gives the cache back and closes it.
+// object; destroyed after all of them, it gives the cache back, and from then on every call
+// takes the path of another thread, straight to malloc and free.
 struct CacheOwner {
   CacheOwner() { ownerThread = true; }
   ~CacheOwner() {
     kxHeapTrim();
-    closed = true;
+    ownerThread = false;
   }
 };
 __attribute__((init_priority(101))) CacheOwner cacheOwner;
 
 #else
 
-constexpr bool closed = false;
 void* fresh(size_t size) { return std::malloc(size ? size : 1); }
 void* take(size_t size) { return fresh(size); }
 void give(void* block) { std::free(block); }
@@ -155,11 +160,11 @@ void* kxHeapAlloc(size_t size) {
     return block;
   }
   uint64_t call = ++allocations;
-  if (call == failAt || (failFrom != 0 && call >= failFrom)) {
+  if (call >= firstRefusal && (call == failAt || (failFrom != 0 && call >= failFrom))) {
     ++failures;
     return nullptr;
   }
-  void* block = closed ? fresh(size) : take(size);
+  void* block = take(size);
   if (block) ++live;
   return block;
 }
@@ -172,10 +177,7 @@ void kxHeapFree(void* block) {
     return;
   }
   --live;
-  if (closed)
-    giveRaw(block);
-  else
-    give(block);
+  give(block);
 }
 
 void kxHeapTrim() {
@@ -201,9 +203,18 @@ uint64_t kxHeapCachedBlocks() {
   return n;
 }
 
-void kxHeapFailAt(uint64_t n) { failAt = n ? allocations + n : 0; }
-void kxHeapFailFrom(uint64_t n) { failFrom = n ? allocations + n : 0; }
-void kxHeapFailNone() { failAt = failFrom = 0; }
+void kxHeapFailAt(uint64_t n) {
+  failAt = n ? allocations + n : 0;
+  updateFirstRefusal();
+}
+void kxHeapFailFrom(uint64_t n) {
+  failFrom = n ? allocations + n : 0;
+  updateFirstRefusal();
+}
+void kxHeapFailNone() {
+  failAt = failFrom = 0;
+  updateFirstRefusal();
+}
 uint64_t kxHeapAllocations() {
   return allocations + foreignAllocations.load(std::memory_order_relaxed);
 }

@@ -8,6 +8,7 @@
 // that ran static initialisation (the program's main thread, the only one that allocates).
 // Another thread may allocate and release too: its calls bypass the cache, are counted in
 // kxHeapAllocations and kxHeapLive, and are never refused by kxHeapFailAt or kxHeapFailFrom.
+// Once the cache is given back at process end, the main thread's calls take that path too.
 #pragma once
 
 #include <cstddef>

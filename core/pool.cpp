@@ -1,8 +1,6 @@
 // Block pool: chunks from the general heap, carved in order, released elements reused first.
 #include "core/pool.h"
 
-#include <cstring>
-
 void kxPool::Init(uint32_t elementSize_, uint32_t chunkSize_) {
   elementSize = elementSize_;
   chunkSize = chunkSize_;
@@ -15,37 +13,19 @@ void kxPool::Init(uint32_t elementSize_, uint32_t chunkSize_) {
   fill = chunkSize;  // the first Alloc obtains a chunk
 }
 
-void* kxPool::Alloc() {
-  for (;;) {
-    if (freeList) {
-      void* head = freeList;
-      std::memcpy(&freeList, head, sizeof freeList);  // blocks may be only 4-byte aligned
-      ++count;
-      return head;
-    }
-    if (fill < chunkSize) {
-      char* element = chunk + fill;
-      fill += elementSize;
-      ++count;
-      return element;
-    }
-    char* fresh = static_cast<char*>(kxHeapAlloc(chunkSize));
-    if (!fresh) return nullptr;
-    // A chunk that cannot be listed is never carved: enumeration, IndexOf and Clear see
-    // only listed chunks.
-    if (!chunks.Add(fresh)) {
-      kxHeapFree(fresh);
-      return nullptr;
-    }
-    chunk = fresh;
-    fill = 0;
+void* kxPool::AllocInNewChunk() {
+  char* fresh = static_cast<char*>(kxHeapAlloc(chunkSize));
+  if (!fresh) return nullptr;
+  // A chunk that cannot be listed is never carved: enumeration, IndexOf and Clear see only
+  // listed chunks.
+  if (!chunks.Add(fresh)) {
+    kxHeapFree(fresh);
+    return nullptr;
   }
-}
-
-void kxPool::Release(void* element) {
-  std::memcpy(element, &freeList, sizeof freeList);
-  freeList = element;
-  --count;
+  chunk = fresh;
+  fill = elementSize;  // its first element is the one handed out now
+  ++count;
+  return fresh;
 }
 
 void kxPool::Clear() {

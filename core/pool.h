@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/array.h"
 
@@ -18,8 +19,28 @@ class kxPool {
   kxPool& operator=(const kxPool&) = delete;
 
   void Init(uint32_t elementSize, uint32_t chunkSize);
-  void* Alloc();                        // null when no chunk could be obtained
-  void Release(void* element);          // element must be live and from this pool
+  // Released elements first (last in, first out), then the rest of the current chunk, then a new
+  // chunk; null when no chunk could be obtained.
+  void* Alloc() {
+    if (freeList) {
+      void* head = freeList;
+      std::memcpy(&freeList, head, sizeof freeList);  // blocks may be only 4-byte aligned
+      ++count;
+      return head;
+    }
+    if (fill < chunkSize) {
+      char* element = chunk + fill;
+      fill += elementSize;
+      ++count;
+      return element;
+    }
+    return AllocInNewChunk();
+  }
+  void Release(void* element) {  // element must be live and from this pool
+    std::memcpy(element, &freeList, sizeof freeList);
+    freeList = element;
+    --count;
+  }
   // Both scan the chunks in the order obtained; the index takes no division.
   int32_t IndexOf(const void* address) const {  // -1 outside every chunk
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
@@ -51,6 +72,8 @@ class kxPool {
   }
 
  private:
+  void* AllocInNewChunk();
+
   // offset / elementSize for any 32-bit offset, as the high word of a 64 x 64-bit product with
   // the rounded-up reciprocal 2^64 / elementSize.
   uint32_t SlotAt(uint32_t offset) const {
