@@ -63,7 +63,7 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
     if (!RightOf(x, *o, *t)) {
       d = t;
     } else {
-      next = e->Dprev();
+      next = e->PrimalDprev();
       t = next->Org();
       if (RightOf(x, *t, *d)) return e;
       o = t;
@@ -95,7 +95,7 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
   if (IsEndpoint(x, e)) return {SiteOutcome::Duplicate, -1};
   if (OnEdge(x, e)) {
     // Remove the edge x lies on; e then bounds the quadrilateral of its two triangles.
-    e = e->Oprev();
+    e = e->PrimalOprev();
     DeleteEdge(e->Onext());
   }
   Edge* base = MakeEdge();
@@ -108,24 +108,24 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
   *p = x;
   base->Org() = e->Org();
   base->Dest() = p;
-  Splice(base, e);
+  SplicePrimal(base, e);
   startingEdge = base;
   // Join p to every other corner of the face that holds it.
   do {
     base = Connect(e, base->Sym());
     if (!base) return kOutOfMemory;  // the mesh is a valid subdivision, only not triangulated
-    e = base->Oprev();
+    e = base->PrimalOprev();
   } while (e->Lnext() != startingEdge);
   // Flip the suspect edges round p until each passes the in-circle test. When rounding makes
   // the tests disagree (points far closer together than the tolerance, or far smaller than the
   // corners), a flip could join p to a vertex it is already joined to and break the
   // subdivision; such an edge stays. Every flip then gives p a new neighbour, so the loop ends.
   for (;;) {
-    Edge* t = e->Oprev();
+    Edge* t = e->PrimalOprev();
     if (RightOf(*t->Dest(), e) && InCircle(*e->Org(), *t->Dest(), *e->Dest(), x) &&
         !Joined(startingEdge->Sym(), t->Dest())) {
       Swap(e);
-      e = e->Oprev();
+      e = e->PrimalOprev();
     } else if (e->Onext() == startingEdge) {
       break;
     } else {

@@ -69,9 +69,21 @@ void DelaunayMesh::Splice(Edge* a, Edge* b) {
   beta->onext = t;
 }
 
+// The Onext of a primal edge is primal, and its Rot the next quarter.
+void DelaunayMesh::SplicePrimal(Edge* a, Edge* b) {
+  Edge* alpha = a->onext + 1;
+  Edge* beta = b->onext + 1;
+  Edge* t = a->onext;
+  a->onext = b->onext;
+  b->onext = t;
+  t = alpha->onext;
+  alpha->onext = beta->onext;
+  beta->onext = t;
+}
+
 void DelaunayMesh::DeleteEdge(Edge* e) {
-  Splice(e, e->Oprev());
-  Splice(e->Sym(), e->Sym()->Oprev());
+  SplicePrimal(e, e->PrimalOprev());
+  SplicePrimal(e->Sym(), e->Sym()->PrimalOprev());
   QuadEdge* record = e->Record();
   record->state = -1;
   edges.Release(record);  // the free-list link overwrites the record's first bytes, not state
@@ -80,20 +92,20 @@ void DelaunayMesh::DeleteEdge(Edge* e) {
 Edge* DelaunayMesh::Connect(Edge* a, Edge* b) {
   Edge* e = MakeEdge();
   if (!e) return nullptr;
-  Splice(e, a->Lnext());
-  Splice(e->Sym(), b);
+  SplicePrimal(e, a->Lnext());
+  SplicePrimal(e->Sym(), b);
   e->Org() = a->Dest();
   e->Dest() = b->Org();
   return e;
 }
 
 void DelaunayMesh::Swap(Edge* e) {
-  Edge* a = e->Oprev();
-  Edge* b = e->Sym()->Oprev();
-  Splice(e, a);
-  Splice(e->Sym(), b);
-  Splice(e, a->Lnext());
-  Splice(e->Sym(), b->Lnext());
+  Edge* a = e->PrimalOprev();
+  Edge* b = e->Sym()->PrimalOprev();
+  SplicePrimal(e, a);
+  SplicePrimal(e->Sym(), b);
+  SplicePrimal(e, a->Lnext());
+  SplicePrimal(e->Sym(), b->Lnext());
   e->Org() = a->Dest();
   e->Dest() = b->Dest();
 }

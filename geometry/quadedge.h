@@ -27,6 +27,12 @@ struct Edge {
   Edge* Lnext() { return InvRot()->Onext()->Rot(); }
   Edge* Lprev() { return Onext()->Sym(); }
   Edge* Dprev() { return InvRot()->Onext()->InvRot(); }
+  // The same steps for a primal edge (quarter 0 or 2), as every edge that carries points is:
+  // its Rot is the next quarter, the edges round a primal edge's origin are primal and those
+  // round a dual one dual, and InvRot of a dual quarter is the previous quarter, so these read
+  // one quarter index fewer.
+  Edge* PrimalOprev() { return (this + 1)->onext->Rot(); }
+  Edge* PrimalDprev() { return InvRot()->onext - 1; }
   Point2*& Org() { return data; }
   Point2*& Dest() { return Sym()->data; }
   QuadEdge* Record();
@@ -72,6 +78,7 @@ class DelaunayMesh {
 
   Edge* MakeEdge();  // quarter 0 of a new isolated record; null when out of memory
   static void Splice(Edge* a, Edge* b);
+  // The edits below take primal edges (quarter 0 or 2).
   void DeleteEdge(Edge* e);
   Edge* Connect(Edge* a, Edge* b);  // null when out of memory; nothing is linked then
   static void Swap(Edge* e);
@@ -104,6 +111,7 @@ class DelaunayMesh {
   kxPool points;                 // Point2 vertices, never released
 
  private:
+  static void SplicePrimal(Edge* a, Edge* b);  // Splice of two primal edges
   bool Inside(const Point2& x) const;
   Point2 corners[3];  // the bounding triangle, for rejecting points before the walk
 };
