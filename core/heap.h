@@ -17,7 +17,7 @@
 void* kxHeapAlloc(size_t size);  // null when the heap (or a test) refuses
 void kxHeapFree(void* block);    // null is ignored
 
-// Gives every cached block back to the system (also done at process end).
+// Gives every cached block back to the system; on the main thread (also done at process end).
 void kxHeapTrim();
 
 // ---- test control ---------------------------------------------------------------------------
@@ -29,4 +29,4 @@ void kxHeapFailNone();
 uint64_t kxHeapAllocations();  // allocation calls so far, failed ones included
 uint64_t kxHeapFailures();     // allocation calls refused so far
 int64_t kxHeapLive();          // blocks handed out and not yet released
-uint64_t kxHeapCachedBlocks(); // released blocks the cache holds for reuse (0 without a cache)
+uint64_t kxHeapCachedBlocks();  // released blocks the cache holds for reuse (0 without a cache)
