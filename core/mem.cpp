@@ -1,7 +1,6 @@
 // Memory manager: size classes from 4 to 64 bytes served by pools, larger requests by the heap.
 #include "core/mem.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -22,24 +21,6 @@ constexpr SizeClass kClasses[8] = {
 };
 
 PlLock lock = {nullptr};
-
-// The thread that started the manager uses the pools without the lock, which it takes only while
-// a pool obtains a chunk (the chunk lists are all another thread reads). Any other thread takes
-// its blocks from the general heap, looks up owners under the lock, and hands pool blocks back
-// through `returned`, which the owner empties into their pools at its next call.
-thread_local char threadTag;
-const char* owner = nullptr;
-std::atomic<void*> returned{nullptr};
-bool owned() { return owner == &threadTag; }
-kxPool* lastOwner = nullptr;  // the owner's last release went to this pool; chunks never overlap
-
-constexpr uint32_t kLargestClass = 64;
-// For each request size up to the largest class: 1 + the index in the pool list of the first
-// pool whose blocks hold it, or 0 when none does.
-uint8_t poolFor[kLargestClass + 1];
-
-kxPool* OwnerOf(const void* block);
-void TakeReturned();
 
 }  // namespace
 
@@ -70,21 +51,11 @@ int32_t kxMemInit() {
       kxHeapFree(record);
     }
   }
-  for (uint32_t size = 0; size <= kLargestClass; ++size) {
-    poolFor[size] = 0;
-    for (uint32_t i = 0; i < kxPoolList.Count() && !poolFor[size]; ++i)
-      if (kxPoolList[i]->ElementSize() >= size) poolFor[size] = static_cast<uint8_t>(i + 1);
-  }
   plLockInit(&lock);
-  owner = &threadTag;
   return result;
 }
 
 int32_t kxMemShutdown() {
-  TakeReturned();
-  owner = nullptr;
-  lastOwner = nullptr;
-  std::memset(poolFor, 0, sizeof poolFor);
   for (uint32_t i = 0; i < kxPoolList.Count(); ++i) {
     kxPool* pool = kxPoolList[i];
     pool->Clear();
@@ -97,21 +68,23 @@ int32_t kxMemShutdown() {
 }
 
 void* kxAlloc(uint32_t size) {
-  if (!owned()) return kxHeapAlloc(size);
-  TakeReturned();
-  if (size <= kLargestClass && poolFor[size]) {
-    kxPool* pool = kxPoolList[poolFor[size] - 1u];
-    void* block;
-    if (pool->NeedsChunk()) {
-      plLockEnter(&lock);
-      block = pool->Alloc();
-      plLockLeave(&lock);
-    } else {
-      block = pool->Alloc();
+  plLockEnter(&lock);
+  const uint32_t n = kxPoolList.Count();
+  if (n != 0 && kxPoolList[n - 1]->ElementSize() >= size) {
+    for (uint32_t i = 0; i < n; ++i) {
+      kxPool* pool = kxPoolList[i];
+      if (pool->ElementSize() < size) continue;
+      void* block = pool->Alloc();
+      if (block) {
+        plLockLeave(&lock);
+        return block;
+      }
+      break;  // the class obtained no chunk: the heap serves the request
     }
-    if (block) return block;  // else the class obtained no chunk: the heap serves the request
   }
-  return kxHeapAlloc(size);
+  void* block = kxHeapAlloc(size);
+  plLockLeave(&lock);
+  return block;
 }
 
 void* kxAllocZero(uint32_t size) {
@@ -126,44 +99,16 @@ kxPool* OwnerOf(const void* block) {
     if (kxPoolList[i]->Contains(block)) return kxPoolList[i];
   return nullptr;
 }
-
-// The owner's side of `returned`: every block another thread gave back goes to its pool.
-void TakeReturned() {
-  if (!returned.load(std::memory_order_relaxed)) return;
-  void* block = returned.exchange(nullptr, std::memory_order_acquire);
-  while (block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);  // blocks may be only 4-byte aligned
-    OwnerOf(block)->Release(block);
-    block = next;
-  }
-}
 }  // namespace
 
 void kxFree(void* block) {
   if (!block) return;
-  if (owned()) {
-    TakeReturned();
-    kxPool* pool = lastOwner && lastOwner->Contains(block) ? lastOwner : OwnerOf(block);
-    if (pool) {
-      lastOwner = pool;
-      pool->Release(block);
-    } else {
-      kxHeapFree(block);
-    }
-    return;
-  }
   plLockEnter(&lock);
-  kxPool* pool = OwnerOf(block);
-  plLockLeave(&lock);
-  if (!pool) {
+  if (kxPool* pool = OwnerOf(block))
+    pool->Release(block);
+  else
     kxHeapFree(block);
-    return;
-  }
-  void* head = returned.load(std::memory_order_relaxed);
-  do std::memcpy(block, &head, sizeof head);
-  while (!returned.compare_exchange_weak(head, block, std::memory_order_release,
-                                         std::memory_order_relaxed));
+  plLockLeave(&lock);
 }
 
 uint32_t kxBlockSize(const void* block) {

@@ -1,11 +1,5 @@
 // The memory manager: eight size-class pools for blocks of up to 64 bytes, the general heap for
-// larger ones, no per-block header.
-//
-// Threads: the thread that calls kxMemInit (the program's main thread) owns the pools and locks
-// only while a pool obtains a chunk. Any other thread may call kxAlloc, kxAllocZero and kxFree as
-// well: its blocks come from the general heap, and a pool block it frees goes back to its pool
-// (and stops counting as live there) at the owner's next kxAlloc or kxFree. kxMemInit and
-// kxMemShutdown run while no other thread uses the manager.
+// larger ones, no per-block header, one lock around allocation and release.
 #pragma once
 
 #include <cstdint>

@@ -64,7 +64,6 @@ class kxPool {
   uint32_t ChunkSize() const { return chunkSize; }
   uint32_t LiveCount() const { return count; }
   uint32_t Fill() const { return fill; }
-  bool NeedsChunk() const { return !freeList && fill >= chunkSize; }  // the next Alloc takes one
   const kxArray<char*>& Chunks() const { return chunks; }
   // Slots of chunk k that slot enumeration visits: all of them, or up to the fill for the last.
   uint32_t SlotsIn(uint32_t k) const {
