@@ -31,11 +31,8 @@ constexpr SiteResult kOutOfMemory = {SiteOutcome::OutOfMemory, -1};
 // and no bounding edge is ever taken for the edge a point lies on.
 bool DelaunayMesh::Inside(const Point2& x) const {
   if (!std::isfinite(x.x) || !std::isfinite(x.y)) return false;
-  for (int i = 0; i < 3; ++i) {
-    const Point2& o = corners[i];
-    const Point2& d = corners[(i + 1) % 3];
-    if (!(Tri(x, o, d) > 0.0) || OnSegment(x, o, d)) return false;
-  }
+  for (const Side& side : sides)
+    if (!(Tri(x, side.o, side.d) > 0.0) || OnSide(x, side)) return false;
   return true;
 }
 

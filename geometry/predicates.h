@@ -30,22 +30,36 @@ inline bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Po
 }
 // x lies within 1e-6 of the segment from o to d, told by distances and the normalised line.
 bool OnSegmentByDistance(const Point2& x, const Point2& o, const Point2& d);
-// x lies within 1e-6 of the segment from o to d. A point more than four tolerances from the line
-// gets false from the full test whatever the rounding, and that, the usual answer, is given here
-// without the square roots (every insertion asks this of the three sides of the bounding
-// triangle and of the edge it found).
-inline bool OnSegment(const Point2& x, const Point2& o, const Point2& d) {
+// A point more than four tolerances from the line of a segment gets false from the full test
+// whatever the rounding, and that, the usual answer, is given without the square roots when
+// every coordinate is within 1e6 (every insertion asks this of the three sides of the bounding
+// triangle and of the edge it found). PrepareSide works out what this needs of the segment.
+inline DelaunayMesh::Side PrepareSide(const Point2& o, const Point2& d) {
   constexpr double kTolerance = 1e-6;
-  constexpr float kLimit = 1e6f;  // every coordinate within this: the shortcut is sound
-  if (std::fabs(x.x) <= kLimit && std::fabs(x.y) <= kLimit && std::fabs(o.x) <= kLimit &&
-      std::fabs(o.y) <= kLimit && std::fabs(d.x) <= kLimit && std::fabs(d.y) <= kLimit) {
-    const double tx = static_cast<double>(d.x) - o.x;
-    const double ty = static_cast<double>(d.y) - o.y;
+  constexpr float kLimit = 1e6f;
+  DelaunayMesh::Side side;
+  side.o = o;
+  side.d = d;
+  side.tx = static_cast<double>(d.x) - o.x;
+  side.ty = static_cast<double>(d.y) - o.y;
+  side.far = 16.0 * kTolerance * kTolerance * (side.tx * side.tx + side.ty * side.ty);
+  side.moderate = std::fabs(o.x) <= kLimit && std::fabs(o.y) <= kLimit &&
+                  std::fabs(d.x) <= kLimit && std::fabs(d.y) <= kLimit;
+  return side;
+}
+// x lies within 1e-6 of the segment of the side.
+inline bool OnSide(const Point2& x, const DelaunayMesh::Side& s) {
+  constexpr float kLimit = 1e6f;
+  if (s.moderate && std::fabs(x.x) <= kLimit && std::fabs(x.y) <= kLimit) {
     const double area =
-        tx * (static_cast<double>(x.y) - o.y) - ty * (static_cast<double>(x.x) - o.x);
-    if (area * area > 16.0 * kTolerance * kTolerance * (tx * tx + ty * ty)) return false;
+        s.tx * (static_cast<double>(x.y) - s.o.y) - s.ty * (static_cast<double>(x.x) - s.o.x);
+    if (area * area > s.far) return false;
   }
-  return OnSegmentByDistance(x, o, d);
+  return OnSegmentByDistance(x, s.o, s.d);
+}
+// x lies within 1e-6 of the segment from o to d.
+inline bool OnSegment(const Point2& x, const Point2& o, const Point2& d) {
+  return OnSide(x, PrepareSide(o, d));
 }
 // x lies within 1e-6 of the segment of e.
 bool OnEdge(const Point2& x, Edge* e);

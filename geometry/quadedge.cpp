@@ -2,6 +2,8 @@
 // Splice, and the edits built from them. Records and points live in the mesh's two pools.
 #include "geometry/quadedge.h"
 
+#include "geometry/predicates.h"
+
 namespace {
 constexpr uint32_t kRecordsPerChunk = 4096;
 constexpr uint32_t kPointChunk = 0x8000;  // 4096 points
@@ -9,14 +11,14 @@ static_assert(sizeof(Point2) >= kxPool::kMinElementSize, "a point holds the free
 }  // namespace
 
 DelaunayMesh::DelaunayMesh(const Point2& a, const Point2& b, const Point2& c)
-    : corners{a, b, c} {
+    : sides{PrepareSide(a, b), PrepareSide(b, c), PrepareSide(c, a)} {
   edges.Init(sizeof(QuadEdge), kRecordsPerChunk * sizeof(QuadEdge));
   points.Init(sizeof(Point2), kPointChunk);
   Point2* p[3];
   for (int i = 0; i < 3; ++i) {
     p[i] = static_cast<Point2*>(points.Alloc());
     if (!p[i]) return;  // not built: startingEdge stays null
-    *p[i] = corners[i];
+    *p[i] = sides[i].o;
   }
   Edge* ea = MakeEdge();
   if (!ea) return;

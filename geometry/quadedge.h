@@ -68,6 +68,15 @@ void ReleaseNeighbourLists(NeighbourTable& table);
 
 class DelaunayMesh {
  public:
+  // A side of the bounding triangle, from corner o to corner d, with what the on-segment test
+  // needs of the side alone worked out once (geometry/predicates.h makes and reads it).
+  struct Side {
+    Point2 o, d;
+    double tx, ty;  // d - o
+    double far;     // (twice the area of o, d, x) squared beyond which x is plainly off the line
+    bool moderate;  // o and d are small enough for that shortcut to hold
+  };
+
   // The mesh starts as the triangle a, b, c (counter-clockwise), whose corners take the vertex
   // indices 0, 1 and 2. Built() is false when memory ran out on the way.
   DelaunayMesh(const Point2& a, const Point2& b, const Point2& c);
@@ -113,5 +122,5 @@ class DelaunayMesh {
  private:
   static void SplicePrimal(Edge* a, Edge* b);  // Splice of two primal edges
   bool Inside(const Point2& x) const;
-  Point2 corners[3];  // the bounding triangle, for rejecting points before the walk
+  Side sides[3];  // the bounding triangle, for rejecting points before the walk
 };
