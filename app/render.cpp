@@ -266,8 +266,13 @@ void drawBand(void* context, int32_t k) {
   kxFillWords(f.surface.Pixels() + static_cast<size_t>(top) * static_cast<size_t>(f.surface.Width()),
               static_cast<size_t>(bottom - top) * static_cast<size_t>(f.surface.Width()), f.ground);
   const DiscSet& d = f.discs;
-  for (uint32_t i = 0; i < d.discCount; ++i)
+  for (uint32_t i = 0; i < d.discCount; ++i) {
+    // A disc's rows lie within cy - r - 1 .. cy + r + 2, so one that ends above the band or
+    // starts below it is passed over before its box is worked out.
+    const double cy = d.workPositions[i].y, r = d.workRadii[i];
+    if (cy + r + 2.0 <= top || cy - r - 1.0 >= bottom) continue;
     drawDiscRows(f.surface, d.workPositions[i], d.workRadii[i], d.colours[i], top, bottom);
+  }
 }
 
 constexpr int32_t kFewestRowsPerBand = 16;
@@ -276,8 +281,8 @@ constexpr int32_t kFewestRowsPerBand = 16;
 
 void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs) {
   if (!surface.Pixels() || surface.Width() <= 0 || surface.Height() <= 0) return;
-  // Two bands per thread even out discs of different sizes; a band's fixed cost is a glance at
-  // every disc's rows.
+  // Two bands per thread even out the rows of different work; a band's fixed cost is a glance
+  // at every disc and the set-up of the discs it meets.
   const int32_t height = surface.Height();
   const int32_t wanted = 2 * plParallelThreads();
   int32_t rows = (height + wanted - 1) / wanted;

@@ -38,9 +38,13 @@ void scatter(DiscSet& discs, int32_t width, int32_t height, uint32_t count, floa
   ASSERT_TRUE(discs.colours.SetCount(count));
   for (uint32_t i = 0; i < count; ++i) {
     discs.workPositions[i] = {uniform(-largest, width + largest), uniform(-largest, height + largest)};
-    // Mostly small discs, some sub-pixel, a few large ones.
+    // Mostly small discs, some sub-pixel, a few large ones, and a few of small negative radius
+    // (which still cover a pixel or two).
     const double pick = uniform(0, 1);
-    discs.workRadii[i] = pick < 0.1 ? uniform(0, 1.5) : pick < 0.9 ? uniform(1, 30) : uniform(30, largest);
+    discs.workRadii[i] = pick < 0.03  ? uniform(-1.5, 0)
+                         : pick < 0.1 ? uniform(0, 1.5)
+                         : pick < 0.9 ? uniform(1, 30)
+                                      : uniform(30, largest);
     discs.colours[i] = static_cast<uint32_t>(gen()) | (i % 3 == 0 ? 0xFF000000u : 0u);
   }
 }
@@ -68,6 +72,38 @@ TEST_F(DrawFrameTest, BandsDrawnByManyThreadsEqualTheDiscsDrawnInTurn) {
       drawFrame(s, kGround, discs);
       ASSERT_EQ(std::vector<uint32_t>(s.Pixels(), s.Pixels() + model.size()), model);
     }
+  }
+}
+
+// Discs whose edge passes a band's boundary by a fraction of a pixel: a disc ending just above
+// a boundary still colours the first row below it, where the row's offset, cut toward zero,
+// comes out inside the radius.
+TEST_F(DrawFrameTest, DiscsJustReachingPastABandBoundaryAreDrawnInBothBands) {
+  DiscSet discs;
+  const float radii[] = {10.03f, 7.51f, 3.26f};
+  discs.discCount = 0;
+  ASSERT_TRUE(discs.workPositions.SetCount(24));
+  ASSERT_TRUE(discs.workRadii.SetCount(24));
+  ASSERT_TRUE(discs.colours.SetCount(24));
+  for (float boundary : {16.0f, 32.0f, 48.0f, 64.0f})
+    for (float r : radii)
+      for (float side : {-1.0f, 1.0f}) {
+        const uint32_t i = discs.discCount++;
+        discs.workPositions[i] = {8.0f + 17.0f * static_cast<float>(i % 7),
+                                  boundary + side * (r + 0.01f)};
+        discs.workRadii[i] = r;
+        discs.colours[i] = 0xFF000000u | (0x00123456u * (i + 1));
+      }
+  std::vector<uint32_t> model(128 * 128, kGround);
+  for (uint32_t i = 0; i < discs.discCount; ++i)
+    reference::drawDisc(model, 128, 128, discs.workPositions[i].x, discs.workPositions[i].y,
+                        discs.workRadii[i], discs.colours[i]);
+  for (int32_t threads : {1, 2, 4}) {  // bands of 64, 32 and 16 rows
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    plSetParallelThreads(threads);
+    kxSurface s(128, 128);
+    drawFrame(s, kGround, discs);
+    ASSERT_EQ(std::vector<uint32_t>(s.Pixels(), s.Pixels() + model.size()), model);
   }
 }
 
