@@ -151,7 +151,7 @@ void paint(benchmark::State& state, BenchSize size, int frame) {
     benchmark::DoNotOptimize(surface.Pixels());
     benchmark::ClobberMemory();
   }
-  state.counters["threads"] = plParallelThreads();
+  state.counters["drawing_threads"] = plParallelThreads();
 }
 
 // A headless window whose client area is exactly the size.
@@ -200,7 +200,7 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
     trimRecord(state, frames);
   }
   countAllocations(state, since);
-  state.counters["threads"] = plParallelThreads();
+  state.counters["drawing_threads"] = plParallelThreads();
 }
 
 // The whole tick with every pixel drawn and copied by the calling thread alone.

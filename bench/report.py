@@ -110,8 +110,8 @@ def main(argv):
                     per = f"{ns[name] / pixels:.3f} ns/px ({pixels:,.0f} px)"
                 elif "heap_allocs" in counters:
                     per = f"{counters['heap_allocs']:,.0f} heap allocations"
-                if counters.get("threads"):
-                    threads = int(counters["threads"])
+                if counters.get("drawing_threads"):
+                    threads = int(counters["drawing_threads"])
                     per = (per + ", " if per else "") + f"{threads} thread{'s' if threads > 1 else ''}"
                 target = ("<=", 3) if key == "tick" and size == "512x512" and frame == 500 else None
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
