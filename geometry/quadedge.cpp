@@ -60,9 +60,10 @@ Edge* DelaunayMesh::MakeEdge() {
   return &q[0];
 }
 
-void DelaunayMesh::Splice(Edge* a, Edge* b) {
-  Edge* alpha = a->Onext()->Rot();
-  Edge* beta = b->Onext()->Rot();
+namespace {
+// Exchanges the rings after a and b, and after alpha and beta, the duals that Splice pairs
+// with them (worked out before anything changes).
+inline void ExchangeRings(Edge* a, Edge* b, Edge* alpha, Edge* beta) {
   Edge* t = a->onext;
   a->onext = b->onext;
   b->onext = t;
@@ -70,17 +71,15 @@ void DelaunayMesh::Splice(Edge* a, Edge* b) {
   alpha->onext = beta->onext;
   beta->onext = t;
 }
+}  // namespace
+
+void DelaunayMesh::Splice(Edge* a, Edge* b) {
+  ExchangeRings(a, b, a->Onext()->Rot(), b->Onext()->Rot());
+}
 
 // The Onext of a primal edge is primal, and its Rot the next quarter.
 void DelaunayMesh::SplicePrimal(Edge* a, Edge* b) {
-  Edge* alpha = a->onext + 1;
-  Edge* beta = b->onext + 1;
-  Edge* t = a->onext;
-  a->onext = b->onext;
-  b->onext = t;
-  t = alpha->onext;
-  alpha->onext = beta->onext;
-  beta->onext = t;
+  ExchangeRings(a, b, a->onext + 1, b->onext + 1);
 }
 
 void DelaunayMesh::DeleteEdge(Edge* e) {
