@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -81,7 +80,7 @@ void wakeAll(Workers& w) {
             nullptr, nullptr, 0);
 }
 
-// Claims and runs tasks of the current job until none is left to claim; the tasks run.
+// Claims and runs tasks of the current job until none is left to claim; gives how many it ran.
 int32_t runClaimed(Workers& w) {
   int32_t ran = 0;
   uint64_t word = w.word.load(std::memory_order_acquire);
@@ -133,6 +132,12 @@ int32_t threadsFromEnvironment() {
   return cpus < static_cast<unsigned>(kDefaultMost) ? static_cast<int32_t>(cpus) : kDefaultMost;
 }
 
+// The thread count, read from the environment at the first use; under the dispatch lock.
+int32_t wantedThreads(Workers& w) {
+  if (w.wanted.load() == 0) w.wanted.store(threadsFromEnvironment());
+  return w.wanted.load();
+}
+
 void runAlone(int32_t count, PlTask task, void* context) {
   const bool outer = inTask;
   inTask = true;
@@ -157,8 +162,7 @@ void startWorkers(Workers& w, int32_t threads) {
 int32_t plParallelThreads() {
   Workers& w = workers();
   std::lock_guard<std::mutex> hold(w.dispatch);
-  if (w.wanted.load() == 0) w.wanted.store(threadsFromEnvironment());
-  return w.wanted.load();
+  return wantedThreads(w);
 }
 
 void plSetParallelThreads(int32_t threads) {
@@ -182,8 +186,7 @@ void plRunParallel(int32_t count, PlTask task, void* context) {
   if (count == 1 || count > kMostTasks || inTask) return runAlone(count, task, context);
   std::unique_lock<std::mutex> hold(w.dispatch, std::try_to_lock);
   if (!hold.owns_lock()) return runAlone(count, task, context);
-  if (w.wanted.load() == 0) w.wanted.store(threadsFromEnvironment());
-  const int32_t wanted = w.wanted.load();
+  const int32_t wanted = wantedThreads(w);
   startWorkers(w, wanted);
   if (w.started == 0 || wanted == 1) {
     hold.unlock();

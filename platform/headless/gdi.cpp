@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/common/shared_rows.h"
 #include "platform/headless/internal.h"
 
 namespace headless {
@@ -124,34 +125,6 @@ void copyRow(uint32_t* to, const uint32_t* from, size_t n, uint32_t keep) {
   for (; i < n; ++i) to[i] = from[i] & keep;
 }
 
-// A block transfer's rows, shared out in groups of rows when the block is large.
-template <typename SourceRow>
-struct BlockRows {
-  const Plane& target;
-  const Plane& source;
-  int32_t x, y, sx;
-  int64_t first, end;  // the columns that lie in both planes
-  int32_t height;
-  int32_t rowsPerTask;
-  SourceRow sourceRow;
-
-  void copy(int32_t from, int32_t to) const {
-    for (int32_t j = from; j < to; ++j) {
-      const int64_t ty = int64_t{y} + j;
-      const int64_t syj = sourceRow(j);
-      if (ty < 0 || ty >= target.height || syj < 0 || syj >= source.height) continue;
-      copyRow(&target.at(static_cast<int32_t>(x + first), static_cast<int32_t>(ty)),
-              &source.at(static_cast<int32_t>(sx + first), static_cast<int32_t>(syj)),
-              static_cast<size_t>(end - first), target.keep);
-    }
-  }
-};
-
-// Blocks of at least this many pixels between two different planes are copied by several
-// threads, each taking whole rows; within one plane rows are copied in order, as they may overlap.
-constexpr int64_t kSharedCopy = 1 << 16;
-constexpr int32_t kRowsPerTask = 32;
-
 // Copies a width x height block from (sx, sy) of the source to (x, y) of the target; source
 // row j is read from sourceRow(j). Pixels outside either plane are skipped.
 template <typename SourceRow>
@@ -162,18 +135,16 @@ void copyBlock(const Plane& target, int32_t x, int32_t y, const Plane& source, i
   const int64_t end =
       std::min<int64_t>({width, int64_t{target.width} - x, int64_t{source.width} - sx});
   if (first >= end || height <= 0) return;
-  const BlockRows<SourceRow> rows{target, source, x, y, sx, first, end, height, kRowsPerTask,
-                                  sourceRow};
-  if (target.data == source.data || (end - first) * height < kSharedCopy) {
-    rows.copy(0, height);
-    return;
-  }
-  plRunParallel((height + kRowsPerTask - 1) / kRowsPerTask,
-                [](void* context, int32_t k) {
-                  const auto& r = *static_cast<const BlockRows<SourceRow>*>(context);
-                  r.copy(k * r.rowsPerTask, std::min(r.height, (k + 1) * r.rowsPerTask));
-                },
-                const_cast<BlockRows<SourceRow>*>(&rows));
+  plCopyRowsShared(height, end - first, target.data != source.data, [&](int32_t from, int32_t to) {
+    for (int32_t j = from; j < to; ++j) {
+      const int64_t ty = int64_t{y} + j;
+      const int64_t syj = sourceRow(j);
+      if (ty < 0 || ty >= target.height || syj < 0 || syj >= source.height) continue;
+      copyRow(&target.at(static_cast<int32_t>(x + first), static_cast<int32_t>(ty)),
+              &source.at(static_cast<int32_t>(sx + first), static_cast<int32_t>(syj)),
+              static_cast<size_t>(end - first), target.keep);
+    }
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/common/shared_rows.h"
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
@@ -106,9 +107,6 @@ bool targetOf(PlDC handle, Pixels* out, SDL_Window** window) {
   return true;
 }
 
-constexpr int64_t kSharedCopy = 1 << 16;  // pixels from which a copy is shared between threads
-constexpr int32_t kRowsPerTask = 32;
-
 // Copies a width × height block from (sx, sy) of the source to (dx, dy) of the target, both
 // clipped to their pixels; gives the target rectangle written.
 SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& source, int32_t sx,
@@ -124,33 +122,20 @@ SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& 
   if (width <= 0 || height <= 0 || !source.first || !target.first) return SDL_Rect{0, 0, 0, 0};
   bool sameLayout =
       target.format == SDL_PIXELFORMAT_XRGB8888 || target.format == SDL_PIXELFORMAT_ARGB8888;
-  if (sameLayout && target.first != source.first &&
-      static_cast<int64_t>(width) * height >= kSharedCopy) {
-    // Large plain copies between two different buffers are shared out in groups of rows.
-    struct Rows {
-      const Pixels &target, &source;
-      int32_t dx, dy, sx, sy, width, height;
-    } rows{target, source, dx, dy, sx, sy, width, height};
-    plRunParallel((height + kRowsPerTask - 1) / kRowsPerTask, [](void* context, int32_t k) {
-      const Rows& r = *static_cast<const Rows*>(context);
-      const int32_t end = std::min(r.height, (k + 1) * kRowsPerTask);
-      for (int32_t row = k * kRowsPerTask; row < end; ++row)
-        std::memcpy(r.target.first + (r.dy + row) * r.target.pitch + r.dx * 4,
-                    r.source.first + (r.sy + row) * r.source.pitch + r.sx * 4,
-                    static_cast<size_t>(r.width) * 4);
-    }, &rows);
-    return SDL_Rect{dx, dy, width, height};
-  }
-  for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* from = source.first + (sy + row) * source.pitch + sx * 4;
-    uint8_t* to = target.first + (dy + row) * target.pitch +
-                  dx * static_cast<int32_t>(SDL_BYTESPERPIXEL(target.format));
-    if (sameLayout)
-      std::memcpy(to, from, static_cast<size_t>(width) * 4);
-    else
-      SDL_ConvertPixels(width, 1, source.format, from, width * 4, target.format, to,
-                        static_cast<int>(target.pitch));
-  }
+  // Plain copies between two buffers may be shared out; conversions stay on this thread.
+  plCopyRowsShared(height, width, sameLayout && target.first != source.first,
+                   [&](int32_t first, int32_t end) {
+    for (int32_t row = first; row < end; ++row) {
+      const uint8_t* from = source.first + (sy + row) * source.pitch + sx * 4;
+      uint8_t* to = target.first + (dy + row) * target.pitch +
+                    dx * static_cast<int32_t>(SDL_BYTESPERPIXEL(target.format));
+      if (sameLayout)
+        std::memcpy(to, from, static_cast<size_t>(width) * 4);
+      else
+        SDL_ConvertPixels(width, 1, source.format, from, width * 4, target.format, to,
+                          static_cast<int>(target.pitch));
+    }
+  });
   return SDL_Rect{dx, dy, width, height};
 }
 
