@@ -275,18 +275,15 @@ void drawBand(void* context, int32_t k) {
   }
 }
 
-constexpr int32_t kFewestRowsPerBand = 16;
-
 }  // namespace
 
 void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs) {
   if (!surface.Pixels() || surface.Width() <= 0 || surface.Height() <= 0) return;
   // Two bands per thread even out the rows of different work; a band's fixed cost is a glance
-  // at every disc and the set-up of the discs it meets.
+  // at every disc and the set-up of the discs it meets. The bands are those the copy into the
+  // window takes, so each band is copied where it was drawn.
   const int32_t height = surface.Height();
-  const int32_t wanted = 2 * plParallelThreads();
-  int32_t rows = (height + wanted - 1) / wanted;
-  if (rows < kFewestRowsPerBand) rows = kFewestRowsPerBand;
+  const int32_t rows = plRowsPerShare(height);
   FrameBands bands{surface, ground, discs, rows};
   plRunParallel((height + rows - 1) / rows, drawBand, &bands);
 }

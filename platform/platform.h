@@ -131,6 +131,10 @@ void plSetParallelThreads(int32_t threads);  // 1 to 64; 1 makes every call run 
 // Work is coming: sleeping workers wake now and wait a little for it, so a frame does not pay
 // for their waking when it hands them work.
 void plParallelPrepare();
+// How many rows each task takes when `rows` rows are shared out: two tasks per thread, and at
+// least 16 rows. Work that shares the same rows this way twice in a row, such as drawing a
+// frame and then copying it, has each band handled by the same processor both times.
+int32_t plRowsPerShare(int32_t rows);
 
 // ---------------------------------------------------------------------------------------------
 // C runtime: the generator rand() that the program relies on, a 32-bit linear congruential

@@ -22,15 +22,28 @@ constexpr int32_t kDefaultMost = 8;
 constexpr std::chrono::microseconds kSpinAfterWork(10);
 constexpr std::chrono::microseconds kSpinAfterPrepare(400);
 
-// The job word: generation (24 bits), task count (20 bits), next task to claim (20 bits).
-// A worker claims a task by moving the word on by one with compare-and-swap, so a worker that
-// read an older job's word can never claim a task of a newer one.
+// The job word: a generation (18 bits), the number of tasks that are shared by owner (6 bits),
+// and 40 bits that say which tasks are claimed. A call of at most 40 tasks gives task k to
+// thread k mod threads first, so that a call sharing the same rows as the last one finds them
+// in the caches of the same processors; a thread that has run its own tasks takes any task left.
+// A larger call uses the 40 bits as a task count (20 bits) and the next task to claim (20
+// bits). A thread claims a task by compare-and-swap on the whole word, so a thread that read an
+// older job's word can never claim a task of a newer one.
 constexpr int kCountShift = 20;
-constexpr int kGenerationShift = 40;
+constexpr int kOwnedShift = 40;
+constexpr int kGenerationShift = 46;
 constexpr uint64_t kField = (uint64_t{1} << 20) - 1;
 constexpr int32_t kMostTasks = static_cast<int32_t>(kField);
+constexpr int32_t kMostOwnedTasks = 40;
 
-bool claimable(uint64_t word) { return (word & kField) < ((word >> kCountShift) & kField); }
+int32_t ownedCount(uint64_t word) { return static_cast<int32_t>((word >> kOwnedShift) & 63u); }
+uint64_t unclaimed(uint64_t word) {  // owned mode: the tasks not yet claimed
+  return ~word & ((uint64_t{1} << ownedCount(word)) - 1);
+}
+bool claimable(uint64_t word) {
+  if (ownedCount(word) != 0) return unclaimed(word) != 0;
+  return (word & kField) < ((word >> kCountShift) & kField);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -80,21 +93,46 @@ void wakeAll(Workers& w) {
             nullptr, nullptr, 0);
 }
 
+// Claims a task of the job in `word` for thread `self` of `threads`: one of its own while any is
+// left, otherwise the last one left. Gives the task, or -1 when none is left; `word` is kept
+// up to date.
+int32_t claim(Workers& w, uint64_t& word, int32_t self, int32_t threads) {
+  for (;;) {
+    int32_t k;
+    if (ownedCount(word) != 0) {
+      const uint64_t left = unclaimed(word);
+      if (left == 0) return -1;
+      uint64_t own = 0;
+      for (int32_t j = self; j < ownedCount(word); j += threads) own |= uint64_t{1} << j;
+      k = (left & own) != 0 ? __builtin_ctzll(left & own) : 63 - __builtin_clzll(left);
+      if (w.word.compare_exchange_weak(word, word | (uint64_t{1} << k), std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+        return k;
+    } else {
+      if (!claimable(word)) return -1;
+      k = static_cast<int32_t>(word & kField);
+      if (w.word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+        return k;
+    }
+    // word now holds the fresh value
+  }
+}
+
 // Claims and runs tasks of the current job until none is left to claim; gives how many it ran.
-int32_t runClaimed(Workers& w) {
+int32_t runClaimed(Workers& w, int32_t self) {
   int32_t ran = 0;
+  const int32_t threads = w.wanted.load(std::memory_order_relaxed);
   uint64_t word = w.word.load(std::memory_order_acquire);
-  while (claimable(word)) {
-    if (!w.word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
-                                      std::memory_order_acquire))
-      continue;  // word now holds the fresh value
+  for (;;) {
+    const int32_t k = claim(w, word, self, threads > 0 ? threads : 1);
+    if (k < 0) return ran;
     // The job cannot change while one of its tasks is claimed and not finished.
-    w.task(w.context, static_cast<int32_t>(word & kField));
+    w.task(w.context, k);
     w.finished.fetch_add(1, std::memory_order_acq_rel);
     ++ran;
     word = w.word.load(std::memory_order_acquire);
   }
-  return ran;
 }
 
 // Worker `index` (from 1; the caller is 0) takes tasks while fewer than `wanted` are asked for.
@@ -103,7 +141,7 @@ void workerLoop(Workers* w, int32_t index) {
   int64_t spinEnd = 0;
   uint32_t spins = 0;
   for (;;) {
-    if (index < w->wanted.load(std::memory_order_relaxed) && runClaimed(*w) != 0)
+    if (index < w->wanted.load(std::memory_order_relaxed) && runClaimed(*w, index) != 0)
       spinEnd = now() + std::chrono::duration_cast<Clock::duration>(kSpinAfterWork).count();
     // The clock is read once every few dozen pauses: reading it is dearer than a pause.
     if (++spins % 32 != 0) {
@@ -195,12 +233,21 @@ void plRunParallel(int32_t count, PlTask task, void* context) {
   w.task = task;
   w.context = context;
   w.finished.store(0, std::memory_order_relaxed);
-  const uint64_t generation = ((w.word.load() >> kGenerationShift) + 1) & 0xFFFFFFu;
-  w.word.store((generation << kGenerationShift) | (static_cast<uint64_t>(count) << kCountShift),
-               std::memory_order_seq_cst);
+  const uint64_t generation = ((w.word.load() >> kGenerationShift) + 1) & 0x3FFFFu;
+  const uint64_t job = count <= kMostOwnedTasks
+                           ? static_cast<uint64_t>(count) << kOwnedShift
+                           : static_cast<uint64_t>(count) << kCountShift;
+  w.word.store((generation << kGenerationShift) | job, std::memory_order_seq_cst);
   wakeAll(w);
   inTask = true;
-  runClaimed(w);
+  runClaimed(w, 0);
   inTask = false;
   while (w.finished.load(std::memory_order_acquire) != count) cpuPause();
+}
+
+int32_t plRowsPerShare(int32_t rows) {
+  constexpr int32_t kFewestRows = 16;
+  const int64_t tasks = 2 * int64_t{plParallelThreads()};
+  const int64_t per = (int64_t{rows} + tasks - 1) / tasks;
+  return per < kFewestRows ? kFewestRows : static_cast<int32_t>(per);
 }

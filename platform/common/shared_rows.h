@@ -7,9 +7,8 @@
 
 #include "platform/platform.h"
 
-// Copies of at least this many pixels are shared out, kRowsPerGroup rows to a task.
+// Copies of at least this many pixels are shared out, in the bands of plRowsPerShare.
 constexpr int64_t kSharedCopyPixels = 1 << 16;
-constexpr int32_t kRowsPerGroup = 32;
 
 // Runs copyRows(from, to) over rows 0..rows-1 of `width` pixels each: on several threads when
 // the copy is large and `apart` (source and target are different buffers), otherwise in order
@@ -23,11 +22,14 @@ void plCopyRowsShared(int32_t rows, int64_t width, bool apart, const CopyRows& c
   struct Job {
     const CopyRows& copyRows;
     int32_t rows;
-  } job{copyRows, rows};
-  plRunParallel((rows + kRowsPerGroup - 1) / kRowsPerGroup,
+    int32_t perTask;
+  } job{copyRows, rows, plRowsPerShare(rows)};
+  plRunParallel((rows + job.perTask - 1) / job.perTask,
                 [](void* context, int32_t k) {
                   const Job& j = *static_cast<const Job*>(context);
-                  j.copyRows(k * kRowsPerGroup, std::min(j.rows, (k + 1) * kRowsPerGroup));
+                  const int64_t from = int64_t{k} * j.perTask;
+                  j.copyRows(static_cast<int32_t>(from),
+                             static_cast<int32_t>(std::min<int64_t>(j.rows, from + j.perTask)));
                 },
                 &job);
 }

@@ -36,7 +36,7 @@ TEST_F(ParallelTest, EveryTaskRunsOnceWhateverTheCountAndThreads) {
   for (int32_t threads : {1, 2, 8}) {
     plSetParallelThreads(threads);
     EXPECT_EQ(plParallelThreads(), threads);
-    for (int32_t count : {0, 1, 2, 7, 64, 1000}) {
+    for (int32_t count : {0, 1, 2, 7, 16, 40, 41, 64, 1000}) {  // 40 and 41: both claim modes
       for (int repeat = 0; repeat < 20; ++repeat) {  // back-to-back calls reuse the workers
         Counts counts(count);
         plParallelPrepare();
@@ -44,6 +44,17 @@ TEST_F(ParallelTest, EveryTaskRunsOnceWhateverTheCountAndThreads) {
         ASSERT_TRUE(counts.eachOnce()) << threads << " threads, " << count << " tasks";
       }
     }
+  }
+}
+
+TEST_F(ParallelTest, RowsAreSharedTwoTasksPerThreadAndAtLeastSixteenRowsEach) {
+  struct Case {
+    int32_t threads, rows, perTask;
+  };
+  for (const Case& c : {Case{8, 512, 32}, Case{8, 1080, 68}, Case{8, 100, 16}, Case{1, 512, 256},
+                        Case{3, 50, 16}, Case{64, 32768, 256}, Case{2, 0, 16}}) {
+    plSetParallelThreads(c.threads);
+    EXPECT_EQ(plRowsPerShare(c.rows), c.perTask) << c.threads << " threads, " << c.rows << " rows";
   }
 }
 
