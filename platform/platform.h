@@ -125,7 +125,7 @@ int32_t plInterlockedDecrement(volatile int32_t* value);
 typedef void (*PlTask)(void* context, int32_t k);
 void plRunParallel(int32_t count, PlTask task, void* context);
 // The threads plRunParallel shares work between, the caller included: ORBWICK_THREADS when set
-// (1 to 64), otherwise the processors available, at most 8.
+// (1 to 64), otherwise the processors available, at most 12.
 int32_t plParallelThreads();
 void plSetParallelThreads(int32_t threads);  // 1 to 64; 1 makes every call run on the caller
 // Work is coming: sleeping workers wake now and wait a little for it, so a frame does not pay

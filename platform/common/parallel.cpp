@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int32_t kMostThreads = 64;
-constexpr int32_t kDefaultMost = 8;
+constexpr int32_t kDefaultMost = 12;
 // How long a worker keeps looking for work after its last task, and after a prepare call.
 constexpr std::chrono::microseconds kSpinAfterWork(10);
 constexpr std::chrono::microseconds kSpinAfterPrepare(400);
