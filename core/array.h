@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/heap.h"
 #include "core/point2.h"
@@ -120,7 +121,12 @@ class kxArray {
     if (!fresh) return false;
     kxArraySlots<T>::Init(fresh, slots);
     const uint32_t keep = count < slots ? count : slots;
-    for (uint32_t i = 0; i < keep; ++i) fresh[i] = data[i];
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // The few elements of a small array are copied without the set-up of a vector loop.
+      if (keep != 0) std::memcpy(fresh, data, sizeof(T) * keep);
+    } else {
+      for (uint32_t i = 0; i < keep; ++i) fresh[i] = data[i];
+    }
     if (data) Storage::Release(data);
     data = fresh;
     return true;
