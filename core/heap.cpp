@@ -45,9 +45,11 @@ thread_local bool ownerThread = false;
 #if KX_HEAP_CACHE
 
 // A 16-byte header in front of every block keeps malloc's alignment and records the size the
-// block was made for: its bin's size for a small block, the request for a large one.
+// block was made for (its bin's size for a small block, the request for a large one) and its
+// bin, -1 for a large block.
 struct alignas(16) Header {
   size_t size;
+  int32_t bin;
 };
 static_assert(sizeof(Header) == 16, "the header keeps blocks 16-byte aligned");
 
@@ -60,7 +62,18 @@ constexpr size_t capacityOf(int bin) { return kBinBytes >> (4 + bin); }
 // The stacks lie one after another: the sum of the capacities below the bin.
 constexpr size_t stackStart(int bin) { return 2 * capacityOf(0) - (2 * capacityOf(0) >> bin); }
 Header* stacks[stackStart(kBins)];
-size_t counts[kBins];
+// Each bin's stack: its first slot, the slot above its top block, and the end of its room.
+struct Bin {
+  Header** base;
+  Header** top;
+  Header** limit;
+};
+constexpr Bin binAt(int bin) {
+  return Bin{stacks + stackStart(bin), stacks + stackStart(bin), stacks + stackStart(bin + 1)};
+}
+Bin bins[kBins] = {binAt(0), binAt(1), binAt(2), binAt(3), binAt(4),
+                   binAt(5), binAt(6), binAt(7), binAt(8)};
+static_assert(kBins == 9, "one initialiser per bin");
 
 // Large blocks up to 1 MB: a few recently freed ones, reused only for a request of their size.
 constexpr int kLargeSlots = 8;
@@ -74,17 +87,19 @@ int binOf(size_t size) {  // size in 1 .. kSmallMax
 }
 
 void* fresh(size_t size) {
-  if (size <= kSmallMax) size = size_t{16} << binOf(size);
+  const int bin = size <= kSmallMax ? binOf(size) : -1;
+  if (bin >= 0) size = size_t{16} << bin;
   Header* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
   if (!h) return nullptr;
   h->size = size;
+  h->bin = bin;
   return h + 1;
 }
 
 void* take(size_t size) {
   if (size <= kSmallMax) {
-    const int bin = binOf(size);
-    if (counts[bin] != 0) return stacks[stackStart(bin) + --counts[bin]] + 1;
+    Bin& b = bins[binOf(size)];
+    if (b.top != b.base) return *--b.top + 1;
   } else {
     for (int i = 0; i < kLargeSlots; ++i) {
       if (large[i] && largeSizes[i] == size) {
@@ -99,10 +114,10 @@ void* take(size_t size) {
 
 void give(void* block) {
   Header* h = static_cast<Header*>(block) - 1;
-  if (h->size <= kSmallMax) {
-    const int bin = binOf(h->size);
-    if (counts[bin] < capacityOf(bin)) {
-      stacks[stackStart(bin) + counts[bin]++] = h;
+  if (h->bin >= 0) {
+    Bin& b = bins[h->bin];
+    if (b.top != b.limit) {
+      *b.top++ = h;
       return;
     }
   } else if (h->size <= kLargeMax) {
@@ -184,7 +199,8 @@ void kxHeapTrim() {
 #if KX_HEAP_CACHE
   if (!ownerThread) return;
   for (int bin = 0; bin < kBins; ++bin) {
-    while (counts[bin] != 0) std::free(stacks[stackStart(bin) + --counts[bin]]);
+    Bin& b = bins[bin];
+    while (b.top != b.base) std::free(*--b.top);
   }
   for (Header*& slot : large) {
     std::free(slot);
@@ -197,7 +213,7 @@ void kxHeapTrim() {
 uint64_t kxHeapCachedBlocks() {
   uint64_t n = 0;
 #if KX_HEAP_CACHE
-  for (size_t count : counts) n += count;
+  for (const Bin& b : bins) n += static_cast<uint64_t>(b.top - b.base);
   for (const Header* slot : large) n += slot ? 1 : 0;
 #endif
   return n;

@@ -22,6 +22,16 @@ constexpr SizeClass kClasses[8] = {
 
 PlLock lock = {nullptr};
 
+// For every request of up to 64 bytes, the position in the pool list of the first pool whose
+// blocks hold it, or kNoClass; worked out when the pools are listed, so that a request does not
+// walk the list.
+constexpr uint32_t kLargestClass = 64;
+constexpr uint8_t kNoClass = 0xFF;
+uint8_t classOf[kLargestClass + 1];
+
+// The pool the last released pool block came from; blocks of one kind tend to go back together.
+kxPool* lastOwner = nullptr;
+
 }  // namespace
 
 // Zero before any code runs; storage given back at exit if anything is left.
@@ -51,6 +61,15 @@ int32_t kxMemInit() {
       kxHeapFree(record);
     }
   }
+  for (uint32_t size = 0; size <= kLargestClass; ++size) {
+    classOf[size] = kNoClass;
+    for (uint32_t i = 0; i < kxPoolList.Count(); ++i) {
+      if (kxPoolList[i]->ElementSize() >= size) {
+        classOf[size] = static_cast<uint8_t>(i);
+        break;
+      }
+    }
+  }
   plLockInit(&lock);
   return result;
 }
@@ -63,23 +82,20 @@ int32_t kxMemShutdown() {
     kxHeapFree(pool);
   }
   kxPoolList.Clear();
+  lastOwner = nullptr;
   plLockDelete(&lock);
   return 0;
 }
 
 void* kxAlloc(uint32_t size) {
   plLockEnter(&lock);
-  const uint32_t n = kxPoolList.Count();
-  if (n != 0 && kxPoolList[n - 1]->ElementSize() >= size) {
-    for (uint32_t i = 0; i < n; ++i) {
-      kxPool* pool = kxPoolList[i];
-      if (pool->ElementSize() < size) continue;
-      void* block = pool->Alloc();
-      if (block) {
-        plLockLeave(&lock);
-        return block;
-      }
-      break;  // the class obtained no chunk: the heap serves the request
+  // The first listed class whose blocks hold the request serves it; when that class obtains no
+  // chunk, the heap does.
+  if (kxPoolList.Count() != 0 && size <= kLargestClass && classOf[size] != kNoClass) {
+    void* block = kxPoolList[classOf[size]]->Alloc();
+    if (block) {
+      plLockLeave(&lock);
+      return block;
     }
   }
   void* block = kxHeapAlloc(size);
@@ -104,10 +120,13 @@ kxPool* OwnerOf(const void* block) {
 void kxFree(void* block) {
   if (!block) return;
   plLockEnter(&lock);
-  if (kxPool* pool = OwnerOf(block))
+  kxPool* pool = lastOwner && lastOwner->Contains(block) ? lastOwner : OwnerOf(block);
+  if (pool) {
+    lastOwner = pool;
     pool->Release(block);
-  else
+  } else {
     kxHeapFree(block);
+  }
   plLockLeave(&lock);
 }
 

@@ -54,6 +54,24 @@ TEST_F(MemTest, RequestsGoToTheSmallestClassThatHoldsThem) {
   }
 }
 
+TEST_F(MemTest, BlocksOfDifferentClassesReleasedInTurnGoBackToTheirOwnClass) {
+  void* small = kxAlloc(16);
+  void* large = kxAlloc(64);
+  void* heap = kxAlloc(100);
+  for (void* block : {small, large, heap, small, large}) {
+    kxFree(block);
+    if (block == small) small = kxAlloc(16);
+    if (block == large) large = kxAlloc(64);
+    if (block == heap) heap = nullptr;
+  }
+  EXPECT_EQ(poolOf(small), 3);
+  EXPECT_EQ(poolOf(large), 7);
+  EXPECT_EQ(kxMemPools()[3]->LiveCount(), 1u);
+  EXPECT_EQ(kxMemPools()[7]->LiveCount(), 1u);
+  kxFree(small);
+  kxFree(large);
+}
+
 TEST_F(MemTest, FirstBlockOfAClassOpensOneChunkAndIsItsFirstByte) {
   const kxPool* pool = kxMemPools()[7];
   EXPECT_EQ(pool->Chunks().Count(), 0u);  // no chunk until the class is used
