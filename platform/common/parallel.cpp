@@ -22,28 +22,27 @@ constexpr int32_t kDefaultMost = 12;
 constexpr std::chrono::microseconds kSpinAfterWork(10);
 constexpr std::chrono::microseconds kSpinAfterPrepare(400);
 
-// The job word: a generation (18 bits), the number of tasks that are shared by owner (6 bits),
-// and 40 bits that say which tasks are claimed. A call of at most 40 tasks gives task k to
-// thread k mod threads first, so that a call sharing the same rows as the last one finds them
-// in the caches of the same processors; a thread that has run its own tasks takes any task left.
-// A larger call uses the 40 bits as a task count (20 bits) and the next task to claim (20
-// bits). A thread claims a task by compare-and-swap on the whole word, so a thread that read an
-// older job's word can never claim a task of a newer one.
-constexpr int kCountShift = 20;
-constexpr int kOwnedShift = 40;
-constexpr int kGenerationShift = 46;
-constexpr uint64_t kField = (uint64_t{1} << 20) - 1;
-constexpr int32_t kMostTasks = static_cast<int32_t>(kField);
-constexpr int32_t kMostOwnedTasks = 40;
+// A job is published in one word: its number (40 bits, counted from 1) and its task count (24
+// bits). Its tasks are shared out in at most 64 slots of consecutive tasks, one slot per task
+// when there are no more than 64. Slot s belongs first to thread s mod threads, so that a job
+// sharing the same rows as the last one finds them in the caches of the same processors; a
+// thread that has run its own slots takes any slot left, the last first. Each slot has a claim
+// word on a cache line of its own, holding the number of the last job that claimed it: a thread
+// claims a slot by compare-and-swap from a smaller number, which an owner usually does on a line
+// it wrote itself the frame before, and a thread that read an older job's word finds every slot
+// of that job claimed and can never claim a slot of a newer one.
+constexpr int kCountBits = 24;
+constexpr uint64_t kCountMask = (uint64_t{1} << kCountBits) - 1;
+constexpr int32_t kMostTasks = (1 << 20) - 1;
+constexpr int32_t kSlots = 64;
 
-int32_t ownedCount(uint64_t word) { return static_cast<int32_t>((word >> kOwnedShift) & 63u); }
-uint64_t unclaimed(uint64_t word) {  // owned mode: the tasks not yet claimed
-  return ~word & ((uint64_t{1} << ownedCount(word)) - 1);
-}
-bool claimable(uint64_t word) {
-  if (ownedCount(word) != 0) return unclaimed(word) != 0;
-  return (word & kField) < ((word >> kCountShift) & kField);
-}
+uint64_t jobNumber(uint64_t job) { return job >> kCountBits; }
+int32_t jobCount(uint64_t job) { return static_cast<int32_t>(job & kCountMask); }
+int32_t slotsOf(int32_t count) { return count < kSlots ? count : kSlots; }
+
+struct alignas(64) Slot {
+  std::atomic<uint64_t> claimed{0};
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,11 +55,13 @@ void cpuPause() {
 }
 
 struct Workers {
-  std::atomic<uint64_t> word{0};
-  std::atomic<int32_t> finished{0};  // tasks of the current job that have run
-  PlTask task = nullptr;             // the current job, written before its word is published
+  Slot slots[kSlots];
+  Slot arrived[kMostThreads];  // per thread: the number of the last job it came to
+  alignas(64) std::atomic<uint64_t> job{0};
+  PlTask task = nullptr;  // the current job, written before its word is published
   void* context = nullptr;
-  std::atomic<int32_t> sleepers{0};
+  alignas(64) std::atomic<int32_t> finished{0};  // tasks of the current job that have run
+  alignas(64) std::atomic<int32_t> sleepers{0};
   std::atomic<int32_t> wakes{0};      // moved on by every new job and prepare; sleepers wait on it
   std::atomic<int64_t> spinUntil{0};  // Clock ticks; workers keep spinning until then
   std::mutex dispatch;  // one call at a time shares the workers
@@ -93,46 +94,63 @@ void wakeAll(Workers& w) {
             nullptr, nullptr, 0);
 }
 
-// Claims a task of the job in `word` for thread `self` of `threads`: one of its own while any is
-// left, otherwise the last one left. Gives the task, or -1 when none is left; `word` is kept
-// up to date.
-int32_t claim(Workers& w, uint64_t& word, int32_t self, int32_t threads) {
-  for (;;) {
-    int32_t k;
-    if (ownedCount(word) != 0) {
-      const uint64_t left = unclaimed(word);
-      if (left == 0) return -1;
-      uint64_t own = 0;
-      for (int32_t j = self; j < ownedCount(word); j += threads) own |= uint64_t{1} << j;
-      k = (left & own) != 0 ? __builtin_ctzll(left & own) : 63 - __builtin_clzll(left);
-      if (w.word.compare_exchange_weak(word, word | (uint64_t{1} << k), std::memory_order_acq_rel,
-                                       std::memory_order_acquire))
-        return k;
-    } else {
-      if (!claimable(word)) return -1;
-      k = static_cast<int32_t>(word & kField);
-      if (w.word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
-                                       std::memory_order_acquire))
-        return k;
-    }
-    // word now holds the fresh value
-  }
+// Some slot of the job is not yet claimed.
+bool claimable(Workers& w, uint64_t job) {
+  const uint64_t number = jobNumber(job);
+  for (int32_t k = 0; k < slotsOf(jobCount(job)); ++k)
+    if (w.slots[k].claimed.load(std::memory_order_relaxed) < number) return true;
+  return false;
 }
 
-// Claims and runs tasks of the current job until none is left to claim; gives how many it ran.
-int32_t runClaimed(Workers& w, int32_t self) {
-  int32_t ran = 0;
-  const int32_t threads = w.wanted.load(std::memory_order_relaxed);
-  uint64_t word = w.word.load(std::memory_order_acquire);
-  for (;;) {
-    const int32_t k = claim(w, word, self, threads > 0 ? threads : 1);
-    if (k < 0) return ran;
-    // The job cannot change while one of its tasks is claimed and not finished.
-    w.task(w.context, k);
-    w.finished.fetch_add(1, std::memory_order_acq_rel);
-    ++ran;
-    word = w.word.load(std::memory_order_acquire);
+// Claims slot k for the job numbered `number`; false when it is already claimed.
+bool claimSlot(Workers& w, int32_t k, uint64_t number) {
+  uint64_t seen = w.slots[k].claimed.load(std::memory_order_relaxed);
+  while (seen < number) {
+    if (w.slots[k].claimed.compare_exchange_weak(seen, number, std::memory_order_acq_rel,
+                                                 std::memory_order_relaxed))
+      return true;
   }
+  return false;
+}
+
+// Runs the tasks of slot k of a job of `count` tasks.
+int32_t runSlot(Workers& w, int32_t k, int32_t count) {
+  const int32_t slots = slotsOf(count);
+  const int32_t first = static_cast<int32_t>(int64_t{k} * count / slots);
+  const int32_t end = static_cast<int32_t>(int64_t{k + 1} * count / slots);
+  // The job cannot change while one of its slots is claimed and not finished.
+  for (int32_t t = first; t < end; ++t) w.task(w.context, t);
+  w.finished.fetch_add(end - first, std::memory_order_acq_rel);
+  return end - first;
+}
+
+// Claims and runs slots of the current job, as thread `self`, until none is left to claim;
+// gives how many tasks it ran.
+int32_t runClaimed(Workers& w, int32_t self) {
+  thread_local uint64_t doneWith = 0;  // the last job in which this thread found nothing left
+  const uint64_t job = w.job.load(std::memory_order_acquire);
+  const uint64_t number = jobNumber(job);
+  if (number == doneWith) return 0;
+  const int32_t count = jobCount(job);
+  const int32_t slots = slotsOf(count);
+  int32_t threads = w.wanted.load(std::memory_order_relaxed);
+  if (threads < 1) threads = 1;
+  int32_t ran = 0;
+  if (self < kMostThreads) w.arrived[self].claimed.store(number, std::memory_order_relaxed);
+  for (int32_t k = self; k < slots; k += threads)
+    if (claimSlot(w, k, number)) ran += runSlot(w, k, count);
+  // A slot whose owner has come to this job is left to it: run elsewhere its rows would have
+  // to travel between caches twice, here and in the next job that shares them. A thread that
+  // has not come (asleep, late, or never started) has its slots taken.
+  for (int32_t k = slots - 1; k >= 0; --k) {
+    const int32_t owner = k % threads;
+    if (owner != self && owner < kMostThreads &&
+        w.arrived[owner].claimed.load(std::memory_order_relaxed) >= number)
+      continue;
+    if (claimSlot(w, k, number)) ran += runSlot(w, k, count);
+  }
+  doneWith = number;
+  return ran;
 }
 
 // Worker `index` (from 1; the caller is 0) takes tasks while fewer than `wanted` are asked for.
@@ -154,7 +172,7 @@ void workerLoop(Workers* w, int32_t index) {
     // word on and sees the sleeper, so the sleep ends at once or is woken.
     const int32_t seen = w->wakes.load();
     w->sleepers.fetch_add(1);
-    if (!claimable(w->word.load()) && now() >= w->spinUntil.load()) sleepWhile(w->wakes, seen);
+    if (!claimable(*w, w->job.load()) && now() >= w->spinUntil.load()) sleepWhile(w->wakes, seen);
     w->sleepers.fetch_sub(1);
   }
 }
@@ -233,11 +251,8 @@ void plRunParallel(int32_t count, PlTask task, void* context) {
   w.task = task;
   w.context = context;
   w.finished.store(0, std::memory_order_relaxed);
-  const uint64_t generation = ((w.word.load() >> kGenerationShift) + 1) & 0x3FFFFu;
-  const uint64_t job = count <= kMostOwnedTasks
-                           ? static_cast<uint64_t>(count) << kOwnedShift
-                           : static_cast<uint64_t>(count) << kCountShift;
-  w.word.store((generation << kGenerationShift) | job, std::memory_order_seq_cst);
+  const uint64_t number = jobNumber(w.job.load()) + 1;
+  w.job.store((number << kCountBits) | static_cast<uint64_t>(count), std::memory_order_seq_cst);
   wakeAll(w);
   inTask = true;
   runClaimed(w, 0);

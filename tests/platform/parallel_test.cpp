@@ -39,7 +39,12 @@ TEST_F(ParallelTest, EveryTaskRunsOnceWhateverTheCountAndThreads) {
     for (int32_t count : {0, 1, 2, 7, 16, 40, 41, 64, 1000}) {  // 40 and 41: both claim modes
       for (int repeat = 0; repeat < 20; ++repeat) {  // back-to-back calls reuse the workers
         Counts counts(count);
-        plParallelPrepare();
+        // Now and then the workers have gone to sleep and are not woken before the call: the
+        // tasks they would take first are taken by whoever comes.
+        if (repeat % 10 == 9)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else
+          plParallelPrepare();
         plRunParallel(count, Counts::task, &counts);
         ASSERT_TRUE(counts.eachOnce()) << threads << " threads, " << count << " tasks";
       }
