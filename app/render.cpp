@@ -213,6 +213,7 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
   constexpr int64_t zero = 0;
   constexpr int32_t kBlock = 64;  // rows whose runs are worked out together, so the roots overlap
   int32_t runs[kBlock][4];        // drawn from, drawn to, solid from, solid to
+  constexpr int32_t kAhead = 4;   // rows between asking for a row's rims and drawing them
   for (int32_t top = y0; top < y1; top += kBlock) {
     const int32_t rows = std::min(kBlock, y1 - top);
     for (int32_t k = 0; k < rows; ++k) {
@@ -230,6 +231,14 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
       runs[k][3] = static_cast<int32_t>(jd);
     }
     for (int32_t k = 0; k < rows; ++k) {
+      // The rims of a row a few rows on are asked for now: on a wide surface every rim starts
+      // a new cache line, and the rows lie too far apart for the processor to guess them.
+      if (k + kAhead < rows && runs[k + kAhead][0] <= runs[k + kAhead][1]) {
+        const uint32_t* ahead =
+            pixels + static_cast<size_t>(top + k + kAhead) * static_cast<size_t>(width) + x0;
+        __builtin_prefetch(ahead + runs[k + kAhead][0], 1);
+        __builtin_prefetch(ahead + runs[k + kAhead][1], 1);
+      }
       const int64_t ja = runs[k][0], jb = runs[k][1], jc = runs[k][2], jd = runs[k][3];
       if (ja > jb) continue;  // the row misses the disc
       const int32_t y = top + k;
