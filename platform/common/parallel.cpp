@@ -26,7 +26,8 @@ constexpr std::chrono::microseconds kSpinAfterPrepare(400);
 // bits). Its tasks are shared out in at most 64 slots of consecutive tasks, one slot per task
 // when there are no more than 64. Slot s belongs first to thread s mod threads, so that a job
 // sharing the same rows as the last one finds them in the caches of the same processors; a
-// thread that has run its own slots takes any slot left, the last first. Each slot has a claim
+// thread that has run its own slots takes, the last first, the slots left to threads that have
+// not come to the job (asleep, late, or never started). Each slot has a claim
 // word on a cache line of its own, holding the number of the last job that claimed it: a thread
 // claims a slot by compare-and-swap from a smaller number, which an owner usually does on a line
 // it wrote itself the frame before, and a thread that read an older job's word finds every slot
