@@ -30,6 +30,8 @@ constexpr SiteResult kOutOfMemory = {SiteOutcome::OutOfMemory, -1};
 // Strictly inside the bounding triangle and off its edges: the walk never leaves the triangle,
 // and no bounding edge is ever taken for the edge a point lies on.
 bool DelaunayMesh::Inside(const Point2& x) const {
+  // Nearly every point lies well within the triangle, where the answer is known.
+  if (x.x > coreLeft && x.x < coreRight && x.y > coreTop && x.y < coreBottom) return true;
   if (!std::isfinite(x.x) || !std::isfinite(x.y)) return false;
   for (const Side& side : sides)
     if (!(Tri(x, side.o, side.d) > 0.0) || OnSide(x, side)) return false;

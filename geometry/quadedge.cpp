@@ -2,9 +2,18 @@
 // Splice, and the edits built from them. Records and points live in the mesh's two pools.
 #include "geometry/quadedge.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/predicates.h"
 
 namespace {
+double Length(double x, double y) { return std::hypot(x, y); }
+// Distance from (px, py) to the line through o and d.
+double LineDistance(double px, double py, const Point2& o, const Point2& d) {
+  const double tx = static_cast<double>(d.x) - o.x, ty = static_cast<double>(d.y) - o.y;
+  return std::fabs(tx * (py - o.y) - ty * (px - o.x)) / Length(tx, ty);
+}
 constexpr uint32_t kRecordsPerChunk = 4096;
 constexpr uint32_t kPointChunk = 0x8000;  // 4096 points
 static_assert(sizeof(Point2) >= kxPool::kMinElementSize, "a point holds the free-list link");
@@ -12,6 +21,7 @@ static_assert(sizeof(Point2) >= kxPool::kMinElementSize, "a point holds the free
 
 DelaunayMesh::DelaunayMesh(const Point2& a, const Point2& b, const Point2& c)
     : sides{PrepareSide(a, b), PrepareSide(b, c), PrepareSide(c, a)} {
+  SetCore(a, b, c);
   edges.Init(sizeof(QuadEdge), kRecordsPerChunk * sizeof(QuadEdge));
   points.Init(sizeof(Point2), kPointChunk);
   Point2* p[3];
@@ -36,6 +46,40 @@ DelaunayMesh::DelaunayMesh(const Point2& a, const Point2& b, const Point2& c)
   ec->Dest() = p[0];
   Splice(ec->Sym(), ea);
   startingEdge = ea;
+}
+
+// The square is centred on the origin, about which the program's points lie, when the origin is
+// inside, otherwise on the incentre; its half-side is half the centre's distance h to the
+// nearest side's line, so each of its points lies at least h (1 - 1/sqrt 2) > 0.29 h from every
+// line. No side is shorter than twice the inradius r, so twice the area such a point spans with
+// a side is at least 0.58 r h. It is kept only when that is far beyond the rounding of Tri (a
+// few ulps of the longest side squared), when 0.29 h is far beyond the 1e-6 of the on-segment
+// test, and when every corner is within the range where that test's first check decides alone.
+void DelaunayMesh::SetCore(const Point2& a, const Point2& b, const Point2& c) {
+  const double la = Length(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y);
+  const double lb = Length(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y);
+  const double lc = Length(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+  const double perimeter = la + lb + lc;
+  const double twiceArea = Tri(a, b, c);
+  if (!std::isfinite(perimeter) || !std::isfinite(twiceArea) || !(twiceArea > 0.0)) return;
+  for (const Side& side : sides)
+    if (!side.moderate) return;
+  const Point2 origin{0.0f, 0.0f};
+  double px = 0.0, py = 0.0;
+  if (!(Tri(origin, a, b) > 0.0 && Tri(origin, b, c) > 0.0 && Tri(origin, c, a) > 0.0)) {
+    px = (a.x * la + b.x * lb + c.x * lc) / perimeter;
+    py = (a.y * la + b.y * lb + c.y * lc) / perimeter;
+  }
+  const double h =
+      std::min({LineDistance(px, py, a, b), LineDistance(px, py, b, c), LineDistance(px, py, c, a)});
+  const double margin = 0.29 * h;
+  const double r = twiceArea / perimeter;
+  const double longest = std::max({la, lb, lc});
+  if (!(margin > 1e-3 && 2.0 * r * margin > 1e-12 * longest * longest)) return;
+  coreLeft = px - h / 2;
+  coreRight = px + h / 2;
+  coreTop = py - h / 2;
+  coreBottom = py + h / 2;
 }
 
 DelaunayMesh::~DelaunayMesh() {

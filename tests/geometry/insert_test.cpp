@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/heap.h"
 #include "geometry/mesh_helpers.h"
@@ -155,6 +156,56 @@ TEST(InsertSite, PointWithinTheToleranceOfABoundingSideIsRejected) {
   EXPECT_STREQ(validate(mesh), nullptr);
   EXPECT_EQ(mesh.InsertSite({1.0f, 2.0f}).outcome, SiteOutcome::Vertex);
   EXPECT_STREQ(validate(mesh), nullptr);
+}
+
+// Whether x is strictly inside the triangle a, b, c and off its sides, by the tests themselves.
+bool HeldByTriangle(const Point2& x, const Point2& a, const Point2& b, const Point2& c) {
+  const Point2 corners[] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    const Point2& o = corners[i];
+    const Point2& d = corners[(i + 1) % 3];
+    if (!(Tri(x, o, d) > 0.0) || OnSegment(x, o, d)) return false;
+  }
+  return true;
+}
+
+TEST(Locate, AcceptsExactlyThePointsTheTrianglesOwnTestsAccept) {
+  // The program's triangle (the origin inside), one away from the origin, a thin one, a small
+  // one and a huge one: points on a grid over each one's box, and points a little inside and
+  // outside every side and corner.
+  const struct {
+    Point2 a, b, c;
+  } triangles[] = {
+      {{-10000.0f, -10000.0f}, {10000.0f, 256.0f}, {-10000.0f, 10000.0f}},
+      {{100.0f, 100.0f}, {300.0f, 120.0f}, {150.0f, 400.0f}},
+      {{0.0f, 0.0f}, {1000.0f, 0.5f}, {0.0f, 1.0f}},
+      {{0.0f, 0.0f}, {0.01f, 0.0f}, {0.0f, 0.01f}},
+      {{-3e7f, -3e7f}, {3e7f, 0.0f}, {-3e7f, 3e7f}},
+  };
+  for (const auto& t : triangles) {
+    SCOPED_TRACE(testing::Message() << t.b.x << ", " << t.b.y);
+    DelaunayMesh mesh(t.a, t.b, t.c);
+    std::vector<Point2> xs;
+    const float left = std::min({t.a.x, t.b.x, t.c.x}), right = std::max({t.a.x, t.b.x, t.c.x});
+    const float top = std::min({t.a.y, t.b.y, t.c.y}), bottom = std::max({t.a.y, t.b.y, t.c.y});
+    for (int i = -2; i <= 102; ++i)
+      for (int j = -2; j <= 102; ++j)
+        xs.push_back({left + (right - left) * static_cast<float>(i) / 100.0f,
+                      top + (bottom - top) * static_cast<float>(j) / 100.0f});
+    const Point2 corners[] = {t.a, t.b, t.c};
+    for (int k = 0; k < 3; ++k) {
+      const Point2 o = corners[k], d = corners[(k + 1) % 3];
+      for (float f : {0.0f, 0.001f, 0.25f, 0.5f, 0.999f, 1.0f})
+        for (float off : {-1e-3f, -1e-7f, 0.0f, 1e-7f, 1e-3f}) {
+          const float mx = o.x + (d.x - o.x) * f, my = o.y + (d.y - o.y) * f;
+          xs.push_back({mx + off * std::fabs(mx) + off, my + off * std::fabs(my) - off});
+          xs.push_back({mx - off * std::fabs(mx) - off, my - off * std::fabs(my) + off});
+        }
+    }
+    for (const Point2& x : xs)
+      ASSERT_EQ(mesh.Locate(x) != nullptr, HeldByTriangle(x, t.a, t.b, t.c))
+          << x.x << ", " << x.y;
+  }
 }
 
 // walk-cycle: a triangulation made non-Delaunay by three flips, on which the plain walk from the
