@@ -56,16 +56,27 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
   // From here x is never right of e: it was right of the old e, which is Sym of the new one, or
   // it was found not right of the new e. Onext(e) starts at o and Dprev(e) ends at d, so a step
   // brings one new corner t, and only t can be the endpoint that equals x.
+  //
+  // Every test is RightOf(x, p, q) = Tri(x, q, p) > 0, made of the corners' offsets from x in
+  // double, (q.x - x.x)(p.y - x.y) - (q.y - x.y)(p.x - x.x): each corner's offsets are worked
+  // out once, when the step brings it, and carried along.
+  const double xx = x.x, xy = x.y;
+  double ox = o->x - xx, oy = o->y - xy, dx = d->x - xx, dy = d->y - xy;
   for (;;) {
     Edge* next = e->Onext();
     const Point2* t = next->Dest();
-    if (!RightOf(x, *o, *t)) {
-      d = t;
+    double tx = t->x - xx, ty = t->y - xy;
+    if (!(tx * oy - ty * ox > 0.0)) {  // x is not right of o -> t
+      dx = tx;
+      dy = ty;
     } else {
       next = e->PrimalDprev();
       t = next->Org();
-      if (RightOf(x, *t, *d)) return e;
-      o = t;
+      tx = t->x - xx;
+      ty = t->y - xy;
+      if (dx * ty - dy * tx > 0.0) return e;  // x is right of t -> d as well
+      ox = tx;
+      oy = ty;
     }
     e = next;
     if (--steps == 0) return LocateByScan(x);
