@@ -272,8 +272,7 @@ void drawBand(void* context, int32_t k) {
   const FrameBands& f = *static_cast<const FrameBands*>(context);
   const int32_t top = k * f.rowsPerBand;
   const int32_t bottom = std::min(f.surface.Height(), top + f.rowsPerBand);
-  kxFillWords(f.surface.Pixels() + static_cast<size_t>(top) * static_cast<size_t>(f.surface.Width()),
-              static_cast<size_t>(bottom - top) * static_cast<size_t>(f.surface.Width()), f.ground);
+  f.surface.Fill(f.ground, kxRect{0, top, f.surface.Width(), bottom});
   const DiscSet& d = f.discs;
   for (uint32_t i = 0; i < d.discCount; ++i) {
     // A disc's rows lie within cy - r - 1 .. cy + r + 2, so one that ends above the band or

@@ -95,6 +95,10 @@ int32_t kxSurface::Fill(uint32_t value, const kxRect& rect) {
   }
   kxRect r = rect;
   if (ClipToSurface(r) != 0) return 0;
+  if (r.left == 0 && r.right == width) {  // whole rows lie one after another
+    kxFillWords(pixels + index(0, r.top, width), index(0, r.bottom - r.top, width), value);
+    return 0;
+  }
   for (int32_t y = r.top; y < r.bottom; ++y)
     kxFillWords(pixels + index(r.left, y, width), static_cast<size_t>(r.right - r.left), value);
   return 0;

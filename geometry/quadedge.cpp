@@ -8,12 +8,6 @@
 #include "geometry/predicates.h"
 
 namespace {
-double Length(double x, double y) { return std::hypot(x, y); }
-// Distance from (px, py) to the line through o and d.
-double LineDistance(double px, double py, const Point2& o, const Point2& d) {
-  const double tx = static_cast<double>(d.x) - o.x, ty = static_cast<double>(d.y) - o.y;
-  return std::fabs(tx * (py - o.y) - ty * (px - o.x)) / Length(tx, ty);
-}
 constexpr uint32_t kRecordsPerChunk = 4096;
 constexpr uint32_t kPointChunk = 0x8000;  // 4096 points
 static_assert(sizeof(Point2) >= kxPool::kMinElementSize, "a point holds the free-list link");
@@ -21,7 +15,7 @@ static_assert(sizeof(Point2) >= kxPool::kMinElementSize, "a point holds the free
 
 DelaunayMesh::DelaunayMesh(const Point2& a, const Point2& b, const Point2& c)
     : sides{PrepareSide(a, b), PrepareSide(b, c), PrepareSide(c, a)} {
-  SetCore(a, b, c);
+  SetCore();
   edges.Init(sizeof(QuadEdge), kRecordsPerChunk * sizeof(QuadEdge));
   points.Init(sizeof(Point2), kPointChunk);
   Point2* p[3];
@@ -55,26 +49,35 @@ DelaunayMesh::DelaunayMesh(const Point2& a, const Point2& b, const Point2& c)
 // a side is at least 0.58 r h. It is kept only when that is far beyond the rounding of Tri (a
 // few ulps of the longest side squared), when 0.29 h is far beyond the 1e-6 of the on-segment
 // test, and when every corner is within the range where that test's first check decides alone.
-void DelaunayMesh::SetCore(const Point2& a, const Point2& b, const Point2& c) {
-  const double la = Length(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y);
-  const double lb = Length(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y);
-  const double lc = Length(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-  const double perimeter = la + lb + lc;
-  const double twiceArea = Tri(a, b, c);
-  if (!std::isfinite(perimeter) || !std::isfinite(twiceArea) || !(twiceArea > 0.0)) return;
-  for (const Side& side : sides)
-    if (!side.moderate) return;
-  const Point2 origin{0.0f, 0.0f};
-  double px = 0.0, py = 0.0;
-  if (!(Tri(origin, a, b) > 0.0 && Tri(origin, b, c) > 0.0 && Tri(origin, c, a) > 0.0)) {
-    px = (a.x * la + b.x * lb + c.x * lc) / perimeter;
-    py = (a.y * la + b.y * lb + c.y * lc) / perimeter;
+void DelaunayMesh::SetCore() {
+  double length[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!sides[i].moderate) return;  // also excludes a corner that is not finite
+    length[i] = std::hypot(sides[i].tx, sides[i].ty);
   }
-  const double h =
-      std::min({LineDistance(px, py, a, b), LineDistance(px, py, b, c), LineDistance(px, py, c, a)});
+  const double twiceArea = Tri(sides[0].o, sides[1].o, sides[2].o);
+  if (!(twiceArea > 0.0)) return;
+  const double perimeter = length[0] + length[1] + length[2];
+  const Point2 origin{0.0f, 0.0f};
+  bool originInside = true;
+  for (const Side& side : sides) originInside = originInside && Tri(origin, side.o, side.d) > 0.0;
+  double px = 0.0, py = 0.0;
+  if (!originInside) {  // the incentre: each corner weighted by the side opposite it
+    for (int i = 0; i < 3; ++i) {
+      px += sides[i].o.x * length[(i + 1) % 3];
+      py += sides[i].o.y * length[(i + 1) % 3];
+    }
+    px /= perimeter;
+    py /= perimeter;
+  }
+  double h = INFINITY;  // the centre's distance to the nearest side's line
+  for (int i = 0; i < 3; ++i) {
+    const Side& side = sides[i];
+    h = std::min(h, std::fabs(side.tx * (py - side.o.y) - side.ty * (px - side.o.x)) / length[i]);
+  }
   const double margin = 0.29 * h;
   const double r = twiceArea / perimeter;
-  const double longest = std::max({la, lb, lc});
+  const double longest = std::max({length[0], length[1], length[2]});
   if (!(margin > 1e-3 && 2.0 * r * margin > 1e-12 * longest * longest)) return;
   coreLeft = px - h / 2;
   coreRight = px + h / 2;

@@ -121,10 +121,10 @@ class DelaunayMesh {
 
  private:
   static void SplicePrimal(Edge* a, Edge* b);  // Splice of two primal edges
-  void SetCore(const Point2& a, const Point2& b, const Point2& c);
+  void SetCore();  // works out the core square from the sides
   bool Inside(const Point2& x) const;
   Side sides[3];  // the bounding triangle, for rejecting points before the walk
   // A square well within the triangle whose points the full test accepts whatever the
-  // rounding; empty when the triangle gives no such square (see the constructor).
+  // rounding; empty when the triangle gives no such square (see SetCore).
   double coreLeft = 0.0, coreRight = 0.0, coreTop = 0.0, coreBottom = 0.0;
 };

@@ -41,8 +41,9 @@ uint64_t jobNumber(uint64_t job) { return job >> kCountBits; }
 int32_t jobCount(uint64_t job) { return static_cast<int32_t>(job & kCountMask); }
 int32_t slotsOf(int32_t count) { return count < kSlots ? count : kSlots; }
 
-struct alignas(64) Slot {
-  std::atomic<uint64_t> claimed{0};
+// A job number on a cache line of its own.
+struct alignas(64) JobMark {
+  std::atomic<uint64_t> number{0};
 };
 
 using Clock = std::chrono::steady_clock;
@@ -56,8 +57,8 @@ void cpuPause() {
 }
 
 struct Workers {
-  Slot slots[kSlots];
-  Slot arrived[kMostThreads];  // per thread: the number of the last job it came to
+  JobMark slots[kSlots];          // per slot: the last job that claimed it
+  JobMark arrived[kMostThreads];  // per thread: the last job it came to
   alignas(64) std::atomic<uint64_t> job{0};
   PlTask task = nullptr;  // the current job, written before its word is published
   void* context = nullptr;
@@ -99,15 +100,15 @@ void wakeAll(Workers& w) {
 bool claimable(Workers& w, uint64_t job) {
   const uint64_t number = jobNumber(job);
   for (int32_t k = 0; k < slotsOf(jobCount(job)); ++k)
-    if (w.slots[k].claimed.load(std::memory_order_relaxed) < number) return true;
+    if (w.slots[k].number.load(std::memory_order_relaxed) < number) return true;
   return false;
 }
 
 // Claims slot k for the job numbered `number`; false when it is already claimed.
 bool claimSlot(Workers& w, int32_t k, uint64_t number) {
-  uint64_t seen = w.slots[k].claimed.load(std::memory_order_relaxed);
+  uint64_t seen = w.slots[k].number.load(std::memory_order_relaxed);
   while (seen < number) {
-    if (w.slots[k].claimed.compare_exchange_weak(seen, number, std::memory_order_acq_rel,
+    if (w.slots[k].number.compare_exchange_weak(seen, number, std::memory_order_acq_rel,
                                                  std::memory_order_relaxed))
       return true;
   }
@@ -137,7 +138,7 @@ int32_t runClaimed(Workers& w, int32_t self) {
   int32_t threads = w.wanted.load(std::memory_order_relaxed);
   if (threads < 1) threads = 1;
   int32_t ran = 0;
-  if (self < kMostThreads) w.arrived[self].claimed.store(number, std::memory_order_relaxed);
+  w.arrived[self].number.store(number, std::memory_order_relaxed);
   for (int32_t k = self; k < slots; k += threads)
     if (claimSlot(w, k, number)) ran += runSlot(w, k, count);
   // A slot whose owner has come to this job is left to it: run elsewhere its rows would have
@@ -145,8 +146,7 @@ int32_t runClaimed(Workers& w, int32_t self) {
   // has not come (asleep, late, or never started) has its slots taken.
   for (int32_t k = slots - 1; k >= 0; --k) {
     const int32_t owner = k % threads;
-    if (owner != self && owner < kMostThreads &&
-        w.arrived[owner].claimed.load(std::memory_order_relaxed) >= number)
+    if (owner != self && w.arrived[owner].number.load(std::memory_order_relaxed) >= number)
       continue;
     if (claimSlot(w, k, number)) ran += runSlot(w, k, count);
   }
