@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "app/discs.h"
 #include "core/fill.h"
@@ -141,6 +144,23 @@ __attribute__((always_inline)) inline void paintRun(uint32_t* row, int64_t from,
   }
 }
 
+// The square roots of two values below 2^52, each first limited to at least 0, rounded down:
+// exact, as each value and its correctly rounded root are doubles whose truncation is the
+// integer root. The two share one instruction where the processor has two-lane roots.
+inline void rootsOf(int64_t first, int64_t second, int64_t& a, int64_t& b) {
+#ifdef __SSE2__
+  const __m128d v = _mm_max_pd(
+      _mm_set_pd(static_cast<double>(second), static_cast<double>(first)), _mm_setzero_pd());
+  const __m128d r = _mm_sqrt_pd(v);
+  a = static_cast<int64_t>(_mm_cvtsd_f64(r));
+  b = static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(r, r)));
+#else
+  constexpr int64_t zero = 0;
+  a = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(first, zero))));
+  b = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(second, zero))));
+#endif
+}
+
 int64_t floorDiv16(int64_t v) { return v >> 4; }  // arithmetic shift: rounds down
 int64_t ceilDiv16(int64_t v) { return -((-v) >> 4); }
 
@@ -210,7 +230,6 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
   // offset dy2 each set is the run of columns with |u| <= floor(sqrt(limit - dy2)), u the corner
   // offset 16 j + dx. The square roots are exact below 2^52.
   const int64_t solidLimit = std::min(rim.inner, rim.outer - 1);
-  constexpr int64_t zero = 0;
   constexpr int32_t kBlock = 64;  // rows whose runs are worked out together, so the roots overlap
   int32_t runs[kBlock][4];        // drawn from, drawn to, solid from, solid to
   constexpr int32_t kAhead = 4;   // rows between asking for a row's rims and drawing them
@@ -219,8 +238,8 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
     for (int32_t k = 0; k < rows; ++k) {
       const int64_t dy = static_cast<int64_t>((cy - (top + k)) * 16);
       const int64_t drawn = rim.outer - 1 - dy * dy, solid = solidLimit - dy * dy;
-      const int64_t a = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(drawn, zero))));
-      const int64_t b = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(solid, zero))));
+      int64_t a, b;
+      rootsOf(drawn, solid, a, b);
       const int64_t ja = std::max<int64_t>(ceilDiv16(-a - dx), 0);
       const int64_t jb = drawn < 0 ? -1 : std::min(floorDiv16(a - dx), last);
       const int64_t jc = std::max(ceilDiv16(-b - dx), ja);
