@@ -277,20 +277,8 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
   }
 }
 
-namespace {
-
-// One frame's drawing, shared out in bands of whole rows.
-struct FrameBands {
-  kxSurface& surface;
-  uint32_t ground;
-  const DiscSet& discs;
-  int32_t rowsPerBand;
-};
-
-void drawBand(void* context, int32_t k) {
-  const FrameBands& f = *static_cast<const FrameBands*>(context);
-  const int32_t top = k * f.rowsPerBand;
-  const int32_t bottom = std::min(f.surface.Height(), top + f.rowsPerBand);
+void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
+  const FrameDrawing& f = *static_cast<const FrameDrawing*>(frame);
   f.surface.Fill(f.ground, kxRect{0, top, f.surface.Width(), bottom});
   const DiscSet& d = f.discs;
   for (uint32_t i = 0; i < d.discCount; ++i) {
@@ -302,15 +290,10 @@ void drawBand(void* context, int32_t k) {
   }
 }
 
-}  // namespace
-
 void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs) {
   if (!surface.Pixels() || surface.Width() <= 0 || surface.Height() <= 0) return;
   // Two bands per thread even out the rows of different work; a band's fixed cost is a glance
-  // at every disc and the set-up of the discs it meets. The bands are those the copy into the
-  // window takes, so each band is copied where it was drawn.
-  const int32_t height = surface.Height();
-  const int32_t rows = plRowsPerShare(height);
-  FrameBands bands{surface, ground, discs, rows};
-  plRunParallel((height + rows - 1) / rows, drawBand, &bands);
+  // at every disc and the set-up of the discs it meets.
+  FrameDrawing frame{surface, ground, discs};
+  plRunRows(surface.Height(), drawFrameRows, &frame);
 }

@@ -36,14 +36,19 @@ int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return 1;
   // The drawing threads wake while the relaxation runs; the ground is filled band by band
-  // with the discs, or at once when the step fails and nothing is drawn.
+  // with the discs, each band going into the window once drawn, or at once when the step
+  // fails and nothing is drawn.
   plParallelPrepare();
   if (const int32_t failed = relaxDiscs(surface->Height())) {
     surface->Fill(kGround, kxWholeArea);
     return failed;
   }
   fitToSurface(static_cast<float>(surface->Width()), static_cast<float>(surface->Height()));
-  drawFrame(*surface, kGround, *this);
-  PresentTo(*surface, window, kxWholeArea);
+  if (surface->Pixels()) {
+    FrameDrawing frame{*surface, kGround, *this};
+    DrawAndPresent(*surface, window, kxWholeArea, drawFrameRows, &frame);
+  } else {
+    PresentTo(*surface, window, kxWholeArea);  // no bitmap: nothing to draw into
+  }
   return 0;
 }

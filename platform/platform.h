@@ -135,6 +135,10 @@ void plParallelPrepare();
 // least 16 rows. Work that shares the same rows this way twice in a row, such as drawing a
 // frame and then copying it, has each band handled by the same processor both times.
 int32_t plRowsPerShare(int32_t rows);
+// Work on rows from..to-1 of something shared out by rows.
+typedef void (*PlRowsTask)(void* context, int32_t from, int32_t to);
+// Runs task over rows 0..rows-1 with plRunParallel, one task for each share of plRowsPerShare.
+void plRunRows(int32_t rows, PlRowsTask task, void* context);
 
 // ---------------------------------------------------------------------------------------------
 // C runtime: the generator rand() that the program relies on, a 32-bit linear congruential
@@ -257,6 +261,16 @@ bool plDeleteObject(PlGdiObject object);
 bool plDeleteDC(PlDC dc);
 bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
               int32_t sourceX, int32_t sourceY, uint32_t rasterOp);
+// plBitBlt from a bitmap that is drawn as it is copied: draw(context, from, to) is run over
+// every row of the bitmap selected into `source` (rows counted from the top of the picture),
+// as plRunRows runs it, and the rows of the block that a task has just drawn are copied by the
+// same thread, unless the copy must wait for every row (a block within one bitmap, or pixels
+// converted to the target's format). draw runs as a task of plRunParallel. Returns false,
+// having drawn nothing, where plBitBlt would fail. Without draw it is plBitBlt; the record
+// shows it as the BitBlt it makes.
+bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
+                   int32_t sourceX, int32_t sourceY, uint32_t rasterOp, PlRowsTask draw,
+                   void* context);
 int32_t plGetDeviceCaps(PlDC dc, int32_t index);
 
 PlDrawDib plDrawDibOpen();

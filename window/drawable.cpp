@@ -52,3 +52,16 @@ int32_t PresentTo(kxSurface& surface, kxWindow* window, const kxRect& rect) {
   plReleaseDC(window->SystemWindow(), dc);
   return 0;
 }
+
+int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect, PlRowsTask draw,
+                       void* context) {
+  kxRect area = rect;
+  if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) {
+    plRunRows(surface.Height(), draw, context);
+    return 0;
+  }
+  PlDC dc = plGetDC(window->SystemWindow());
+  surface.DrawAndBlit(dc, area, draw, context);
+  plReleaseDC(window->SystemWindow(), dc);
+  return 0;
+}

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -266,4 +267,22 @@ int32_t plRowsPerShare(int32_t rows) {
   const int64_t tasks = 2 * int64_t{plParallelThreads()};
   const int64_t per = (int64_t{rows} + tasks - 1) / tasks;
   return per < kFewestRows ? kFewestRows : static_cast<int32_t>(per);
+}
+
+void plRunRows(int32_t rows, PlRowsTask task, void* context) {
+  if (rows <= 0) return;
+  struct Job {
+    PlRowsTask task;
+    void* context;
+    int32_t rows;
+    int32_t perTask;
+  } job{task, context, rows, plRowsPerShare(rows)};
+  plRunParallel((rows + job.perTask - 1) / job.perTask,
+                [](void* c, int32_t k) {
+                  const Job& j = *static_cast<const Job*>(c);
+                  const int64_t from = int64_t{k} * j.perTask;
+                  j.task(j.context, static_cast<int32_t>(from),
+                         static_cast<int32_t>(std::min<int64_t>(j.rows, from + j.perTask)));
+                },
+                &job);
 }

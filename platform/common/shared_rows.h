@@ -19,17 +19,40 @@ void plCopyRowsShared(int32_t rows, int64_t width, bool apart, const CopyRows& c
     copyRows(0, rows);
     return;
   }
+  plRunRows(rows,
+            [](void* context, int32_t from, int32_t to) {
+              (*static_cast<const CopyRows*>(context))(from, to);
+            },
+            const_cast<void*>(static_cast<const void*>(&copyRows)));
+}
+
+// Draws rows 0..sourceRows-1 of a bitmap with draw, as plRunRows shares them out, and copies
+// the rows 0..blockRows-1 of a block whose row j is the bitmap's row blockTop + j with
+// copyRows(from, to). When `apart`, each share's rows of the block are copied right after the
+// share is drawn, by the same thread, while they are still in its cache; otherwise every row is
+// drawn first and the block is copied in order on the calling thread.
+template <typename CopyRows>
+void plDrawAndCopyRows(int32_t sourceRows, PlRowsTask draw, void* context, int64_t blockTop,
+                       int32_t blockRows, bool apart, const CopyRows& copyRows) {
+  if (!apart) {
+    plRunRows(sourceRows, draw, context);
+    copyRows(0, blockRows);
+    return;
+  }
   struct Job {
+    PlRowsTask draw;
+    void* context;
+    int64_t blockTop;
+    int32_t blockRows;
     const CopyRows& copyRows;
-    int32_t rows;
-    int32_t perTask;
-  } job{copyRows, rows, plRowsPerShare(rows)};
-  plRunParallel((rows + job.perTask - 1) / job.perTask,
-                [](void* context, int32_t k) {
-                  const Job& j = *static_cast<const Job*>(context);
-                  const int64_t from = int64_t{k} * j.perTask;
-                  j.copyRows(static_cast<int32_t>(from),
-                             static_cast<int32_t>(std::min<int64_t>(j.rows, from + j.perTask)));
-                },
-                &job);
+  } job{draw, context, blockTop, blockRows, copyRows};
+  plRunRows(sourceRows,
+            [](void* c, int32_t from, int32_t to) {
+              const Job& j = *static_cast<const Job*>(c);
+              j.draw(j.context, from, to);
+              const int64_t first = std::max<int64_t>(0, from - j.blockTop);
+              const int64_t end = std::min<int64_t>(j.blockRows, to - j.blockTop);
+              if (first < end) j.copyRows(static_cast<int32_t>(first), static_cast<int32_t>(end));
+            },
+            &job);
 }

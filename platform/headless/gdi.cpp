@@ -125,17 +125,22 @@ void copyRow(uint32_t* to, const uint32_t* from, size_t n, uint32_t keep) {
   for (; i < n; ++i) to[i] = from[i] & keep;
 }
 
-// Copies a width x height block from (sx, sy) of the source to (x, y) of the target; source
-// row j is read from sourceRow(j). Pixels outside either plane are skipped.
+// A width x height block from column sx of the source to (x, y) of the target, whose row j is
+// read from source row sourceRow(j); the columns that lie in both planes are first..end-1 of
+// the block, and rows outside either plane are skipped.
 template <typename SourceRow>
-void copyBlock(const Plane& target, int32_t x, int32_t y, const Plane& source, int32_t sx,
-               int32_t width, int32_t height, SourceRow sourceRow) {
-  // The columns i that lie in both planes: 0 <= x + i < target width, 0 <= sx + i < source width.
-  const int64_t first = std::max<int64_t>({0, -int64_t{x}, -int64_t{sx}});
-  const int64_t end =
-      std::min<int64_t>({width, int64_t{target.width} - x, int64_t{source.width} - sx});
-  if (first >= end || height <= 0) return;
-  plCopyRowsShared(height, end - first, target.data != source.data, [&](int32_t from, int32_t to) {
+struct Block {
+  Block(const Plane& target_, int32_t x_, int32_t y_, const Plane& source_, int32_t sx_,
+        int32_t width, int32_t height_, SourceRow sourceRow_)
+      : target(target_), source(source_), x(x_), y(y_), sx(sx_), height(height_),
+        first(std::max<int64_t>({0, -int64_t{x_}, -int64_t{sx_}})),
+        end(std::min<int64_t>({width, int64_t{target_.width} - x_, int64_t{source_.width} - sx_})),
+        sourceRow(sourceRow_) {}
+
+  bool Empty() const { return first >= end || height <= 0; }
+  bool Apart() const { return target.data != source.data; }
+
+  void CopyRows(int32_t from, int32_t to) const {
     for (int32_t j = from; j < to; ++j) {
       const int64_t ty = int64_t{y} + j;
       const int64_t syj = sourceRow(j);
@@ -144,7 +149,25 @@ void copyBlock(const Plane& target, int32_t x, int32_t y, const Plane& source, i
               &source.at(static_cast<int32_t>(sx + first), static_cast<int32_t>(syj)),
               static_cast<size_t>(end - first), target.keep);
     }
-  });
+  }
+
+  // Every row, shared out between the threads when the planes are apart.
+  void Copy() const {
+    if (Empty()) return;
+    plCopyRowsShared(height, end - first, Apart(),
+                     [this](int32_t from, int32_t to) { CopyRows(from, to); });
+  }
+
+  Plane target, source;
+  int32_t x, y, sx, height;
+  int64_t first, end;
+  SourceRow sourceRow;
+};
+
+template <typename SourceRow>
+void copyBlock(const Plane& target, int32_t x, int32_t y, const Plane& source, int32_t sx,
+               int32_t width, int32_t height, SourceRow sourceRow) {
+  Block<SourceRow>(target, x, y, source, sx, width, height, sourceRow).Copy();
 }
 
 }  // namespace
@@ -274,14 +297,27 @@ bool plDeleteDC(PlDC dc) {
 
 bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
               int32_t sourceX, int32_t sourceY, uint32_t rasterOp) {
+  return plBitBltDrawn(target, x, y, width, height, source, sourceX, sourceY, rasterOp, nullptr,
+                       nullptr);
+}
+
+bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
+                   int32_t sourceX, int32_t sourceY, uint32_t rasterOp, PlRowsTask draw,
+                   void* context) {
   record("BitBlt", {h(target), x, y, width, height, h(source), sourceX, sourceY, rasterOp});
   const Dc* s = findDc(source);
   Plane from, to;
   if (rasterOp != PL_SRCCOPY || width < 0 || height < 0 || !s || s->kind != DcKind::Memory ||
       !targetPlane(source, &from) || !targetPlane(target, &to))
     return false;
-  copyBlock(to, x, y, from, sourceX, width, height,
-            [sourceY](int32_t j) { return int64_t{sourceY} + j; });
+  const auto sourceRow = [sourceY](int32_t j) { return int64_t{sourceY} + j; };
+  const Block<decltype(sourceRow)> block(to, x, y, from, sourceX, width, height, sourceRow);
+  if (!draw) {
+    block.Copy();
+    return true;
+  }
+  plDrawAndCopyRows(from.height, draw, context, sourceY, block.Empty() ? 0 : height,
+                    block.Apart(), [&block](int32_t first, int32_t end) { block.CopyRows(first, end); });
   return true;
 }
 

@@ -107,36 +107,59 @@ bool targetOf(PlDC handle, Pixels* out, SDL_Window** window) {
   return true;
 }
 
-// Copies a width × height block from (sx, sy) of the source to (dx, dy) of the target, both
-// clipped to their pixels; gives the target rectangle written.
-SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& source, int32_t sx,
-                    int32_t sy, int32_t width, int32_t height) {
-  auto clip = [](int32_t& s, int32_t& d, int32_t& n, int32_t sLimit, int32_t dLimit) {
-    int32_t shift = std::max({0, -s, -d});
-    s += shift;
-    d += shift;
-    n = std::min({n - shift, sLimit - s, dLimit - d});
-  };
-  clip(sx, dx, width, source.width, target.width);
-  clip(sy, dy, height, source.height, target.height);
-  if (width <= 0 || height <= 0 || !source.first || !target.first) return SDL_Rect{0, 0, 0, 0};
-  bool sameLayout =
-      target.format == SDL_PIXELFORMAT_XRGB8888 || target.format == SDL_PIXELFORMAT_ARGB8888;
-  // Plain copies between two buffers may be shared out; conversions stay on this thread.
-  plCopyRowsShared(height, width, sameLayout && target.first != source.first,
-                   [&](int32_t first, int32_t end) {
+// A width × height block from (sx, sy) of the source to (dx, dy) of the target, both clipped
+// to their pixels.
+struct Block {
+  Block(const Pixels& target_, int32_t dx_, int32_t dy_, const Pixels& source_, int32_t sx_,
+        int32_t sy_, int32_t width_, int32_t height_)
+      : target(target_), source(source_), dx(dx_), dy(dy_), sx(sx_), sy(sy_), width(width_),
+        height(height_) {
+    auto clip = [](int32_t& s, int32_t& d, int32_t& n, int32_t sLimit, int32_t dLimit) {
+      int32_t shift = std::max({0, -s, -d});
+      s += shift;
+      d += shift;
+      n = std::min({n - shift, sLimit - s, dLimit - d});
+    };
+    clip(sx, dx, width, source.width, target.width);
+    clip(sy, dy, height, source.height, target.height);
+    if (width <= 0 || height <= 0 || !source.first || !target.first) width = height = 0;
+  }
+
+  bool SameLayout() const {
+    return target.format == SDL_PIXELFORMAT_XRGB8888 || target.format == SDL_PIXELFORMAT_ARGB8888;
+  }
+  // Plain copies between two buffers may be shared out; conversions stay on one thread.
+  bool Shareable() const { return SameLayout() && target.first != source.first; }
+
+  void CopyRows(int32_t first, int32_t end) const {
+    const bool same = SameLayout();
     for (int32_t row = first; row < end; ++row) {
       const uint8_t* from = source.first + (sy + row) * source.pitch + sx * 4;
       uint8_t* to = target.first + (dy + row) * target.pitch +
                     dx * static_cast<int32_t>(SDL_BYTESPERPIXEL(target.format));
-      if (sameLayout)
+      if (same)
         std::memcpy(to, from, static_cast<size_t>(width) * 4);
       else
         SDL_ConvertPixels(width, 1, source.format, from, width * 4, target.format, to,
                           static_cast<int>(target.pitch));
     }
-  });
-  return SDL_Rect{dx, dy, width, height};
+  }
+
+  // The target rectangle written.
+  SDL_Rect Written() const { return height > 0 ? SDL_Rect{dx, dy, width, height} : SDL_Rect{0, 0, 0, 0}; }
+
+  Pixels target, source;
+  int32_t dx, dy, sx, sy, width, height;
+};
+
+// Copies the block; gives the target rectangle written.
+SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& source, int32_t sx,
+                    int32_t sy, int32_t width, int32_t height) {
+  const Block block(target, dx, dy, source, sx, sy, width, height);
+  if (block.height > 0)
+    plCopyRowsShared(block.height, block.width, block.Shareable(),
+                     [&block](int32_t first, int32_t end) { block.CopyRows(first, end); });
+  return block.Written();
 }
 
 void show(SDL_Window* window, const SDL_Rect& rect) {
@@ -271,6 +294,13 @@ bool plDeleteDC(PlDC dc) {
 
 bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
               int32_t sourceX, int32_t sourceY, uint32_t rasterOp) {
+  return plBitBltDrawn(target, x, y, width, height, source, sourceX, sourceY, rasterOp, nullptr,
+                       nullptr);
+}
+
+bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
+                   int32_t sourceX, int32_t sourceY, uint32_t rasterOp, PlRowsTask draw,
+                   void* context) {
   Dc* from = findDc(source);
   Pixels to;
   SDL_Window* window = nullptr;
@@ -279,7 +309,15 @@ bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, 
     fail(PL_ERROR_INVALID_PARAMETER);
     return false;
   }
-  show(window, copyPixels(to, x, y, selectedPixels(from), sourceX, sourceY, width, height));
+  const Pixels pixels = selectedPixels(from);
+  if (!draw) {
+    show(window, copyPixels(to, x, y, pixels, sourceX, sourceY, width, height));
+    return true;
+  }
+  const Block block(to, x, y, pixels, sourceX, sourceY, width, height);
+  plDrawAndCopyRows(pixels.height, draw, context, block.sy, block.height, block.Shareable(),
+                    [&block](int32_t first, int32_t end) { block.CopyRows(first, end); });
+  show(window, block.Written());
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/heap.h"
 #include "core/scheduler.h"
@@ -125,6 +126,31 @@ TEST_F(SceneTest, FirstFrameIsPresentedInTheFirstPass) {
   EXPECT_TRUE(FirstPass::ground);
   EXPECT_TRUE(FirstPass::discs);
   EXPECT_TRUE(kxStopRequested);
+}
+
+// Every band of a frame reaches the window, on one thread and when the bands are drawn and
+// copied on several: the window shows the whole surface, without its alpha byte.
+TEST_F(SceneTest, EachFrameShowsTheWholeSurface) {
+  const int32_t threads = plParallelThreads();
+  for (const int32_t count : {1, 6}) {
+    plSetParallelThreads(count);
+    DiscScene scene;
+    const kxSurface* surface = scene.bitmap->GetSurface();
+    for (int frame = 0; frame < 3; ++frame) {
+      ASSERT_EQ(scene.tick(0.0f), 0);
+      int32_t width = 0, height = 0;
+      const std::vector<uint32_t> shown =
+          headless::windowPixels(scene.window->SystemWindow(), &width, &height);
+      ASSERT_EQ(width, surface->Width());
+      ASSERT_EQ(height, surface->Height());
+      size_t same = 0;
+      for (size_t i = 0; i < shown.size(); ++i)
+        same += shown[i] == (surface->Pixels()[i] & 0x00FFFFFFu);
+      EXPECT_EQ(same, shown.size()) << count << " threads, frame " << frame;
+    }
+    plDestroyWindow(scene.window->SystemWindow());
+  }
+  plSetParallelThreads(threads);
 }
 
 TEST_F(SceneTest, TickWithoutBitmapDoesNothing) {

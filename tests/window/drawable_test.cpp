@@ -1,4 +1,8 @@
 // kxDrawBitmap and presenting its surface in a window.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/heap.h"
 #include "window_fixture.h"
 
@@ -82,6 +86,64 @@ TEST_F(DrawableTest, PresentToDrawsIntoTheWindowOnlyWhenItHasASystemWindow) {
   EXPECT_TRUE(headless::callsNamed("GetDC").empty());
   EXPECT_TRUE(headless::callsNamed("BitBlt").empty());
   delete none;
+}
+
+// A surface drawn row by row as a task of the present: each pixel a value of its place.
+void drawRows(void* context, int32_t from, int32_t to) {
+  kxSurface& surface = *static_cast<kxSurface*>(context);
+  for (int32_t y = from; y < to; ++y)
+    for (int32_t x = 0; x < surface.Width(); ++x)
+      surface.Pixels()[y * surface.Width() + x] = 0x9E3779B9u * static_cast<uint32_t>(y * 977 + x);
+}
+
+std::vector<std::string> callNames() {
+  std::vector<std::string> names;
+  for (const headless::Call& call : headless::calls()) names.push_back(call.name);
+  return names;
+}
+
+// Drawing while presenting ends as drawing and then presenting with PresentTo does: the same
+// surface, the same window pixels and the same calls, on a true-colour and on a palette
+// display, for the whole surface, a part of it and a rectangle beside it; the surface is drawn
+// also when nothing can be presented.
+TEST_F(DrawableTest, DrawAndPresentEndsAsDrawingAndThenPresentToDoes) {
+  const int32_t threads = plParallelThreads();
+  plSetParallelThreads(6);
+  const kxRect rects[] = {kxWholeArea, kxRect{7, 30, 200, 150}, kxRect{400, 0, 500, 10}};
+  for (const int32_t depth : {32, 8}) {
+    for (const kxRect& rect : rects) {
+      SCOPED_TRACE(testing::Message() << depth << " bits, " << rect.left << "," << rect.top);
+      headless::setDisplayDepth(depth);
+      kxWindow* fused = makeWindow("w", 0, 0, 320, 240, false, false);
+      kxWindow* apart = makeWindow("w", 0, 0, 320, 240, false, false);
+      kxSurface drawn(300, 200), reference(300, 200);
+      headless::clearCalls();
+      EXPECT_EQ(DrawAndPresent(drawn, fused, rect, drawRows, &drawn), 0);
+      const std::vector<std::string> fusedCalls = callNames();
+      headless::clearCalls();
+      drawRows(&reference, 0, reference.Height());
+      EXPECT_EQ(PresentTo(reference, apart, rect), 0);
+      EXPECT_EQ(fusedCalls, callNames());
+      EXPECT_EQ(std::memcmp(drawn.Pixels(), reference.Pixels(), 300 * 200 * sizeof(uint32_t)), 0);
+      int32_t w = 0, h = 0;
+      const std::vector<uint32_t> shown = headless::windowPixels(fused->SystemWindow(), &w, &h);
+      EXPECT_EQ(shown, headless::windowPixels(apart->SystemWindow(), &w, &h));
+      plDestroyWindow(fused->SystemWindow());
+      plDestroyWindow(apart->SystemWindow());
+    }
+  }
+  headless::setDisplayDepth(32);
+
+  headless::failCall("CreateWindow");
+  kxWindow* none = makeWindow("w", 0, 0, 320, 240, false, false);
+  kxSurface drawn(300, 200), reference(300, 200);
+  drawRows(&reference, 0, reference.Height());
+  headless::clearCalls();
+  EXPECT_EQ(DrawAndPresent(drawn, none, kxWholeArea, drawRows, &drawn), 0);
+  EXPECT_TRUE(headless::calls().empty());
+  EXPECT_EQ(std::memcmp(drawn.Pixels(), reference.Pixels(), 300 * 200 * sizeof(uint32_t)), 0);
+  delete none;
+  plSetParallelThreads(threads);
 }
 
 }  // namespace
