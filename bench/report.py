@@ -139,6 +139,9 @@ def main(argv):
         if name.startswith("present/ours/"):
             size = name.split("/")[2]
             add(f"present through SDL2 {size}", name, f"{1e9 / ns[name]:,.0f} fps")
+            drawn = f"present/ours_drawn/{size}"
+            add(f"fill and present, each band copied once filled {size}", drawn,
+                f"{1e9 / ns[drawn]:,.0f} fps" if drawn in ns else "", name, "our present")
             plain = f"present/memcpy/{size}"
             add(f"plain memcpy into the window surface {size}", plain,
                 f"{1e9 / ns[plain]:,.0f} fps" if plain in ns else "", name, "our present")

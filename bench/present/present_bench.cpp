@@ -1,6 +1,8 @@
-// Presenting under a real X server: the program's present path (PresentTo through the SDL2
-// backend: a memory device context, BitBlt into the window's surface, the window surface shown)
-// next to the least a present can do, a plain memcpy into an SDL window surface shown at once.
+// Presenting under a real X server: the present path (PresentTo through the SDL2 backend: a
+// memory device context, BitBlt into the window's surface, the window surface shown), the
+// program's frame path that copies each band of rows as soon as it is drawn (DrawAndPresent,
+// here with the ground fill as the drawing), and the least a present can do, a plain memcpy
+// into an SDL window surface shown at once.
 // Needs a display (bench/run.sh starts an Xvfb); the baseline is the one place outside
 // platform/sdl that calls SDL, because it measures SDL itself.
 #include <SDL.h>
@@ -50,6 +52,23 @@ void ours(benchmark::State& state, BenchSize size) {
   }
 }
 
+// The drawing of the frame path at its cheapest: every band filled with the ground.
+void fillRows(void* surface, int32_t top, int32_t bottom) {
+  kxSurface& s = *static_cast<kxSurface*>(surface);
+  s.Fill(0xEEEEEEEEu, kxRect{0, top, s.Width(), bottom});
+}
+
+void oursDrawn(benchmark::State& state, BenchSize size) {
+  window->MoveToRect(kxRect{0, 0, size.width, size.height});
+  kxSurface* surface = bitmap->GetSurface();
+  state.SetLabel(label(*surface));
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    DrawAndPresent(*surface, window, kxWholeArea, fillRows, surface);
+    pump(state, frames);
+  }
+}
+
 void plainCopy(benchmark::State& state, BenchSize size) {
   SDL_Window* plain = SDL_CreateWindow("present baseline", 0, 0, size.width, size.height,
                                        SDL_WINDOW_SHOWN);
@@ -91,6 +110,8 @@ int main(int argc, char** argv) {
   window->SetDrawable(bitmap, true);
   for (BenchSize size : kBenchSizes) {
     benchmark::RegisterBenchmark(("present/ours/" + sizeName(size)).c_str(), ours, size);
+    benchmark::RegisterBenchmark(("present/ours_drawn/" + sizeName(size)).c_str(), oursDrawn,
+                                 size);
     benchmark::RegisterBenchmark(("present/memcpy/" + sizeName(size)).c_str(), plainCopy, size);
   }
   benchmark::Initialize(&argc, argv);
