@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/common/pixel_memory.h"
 #include "platform/common/shared_rows.h"
 #include "platform/headless/internal.h"
 
@@ -21,6 +22,10 @@ struct Bitmap {
   uint32_t* pixels;  // width x height words, rows in memory order
   PlDC selectedIn;   // the memory DC holding it, null when none
 };
+
+void freePixels(const Bitmap& b) {
+  plPixelsFree(b.pixels, static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * 4);
+}
 
 enum class DcKind { Screen, Window, Memory };
 struct Dc {
@@ -49,7 +54,7 @@ Handle newHandle() {
 }
 
 void resetDrawing() {
-  for (auto& entry : bitmaps) std::free(entry.second.pixels);
+  for (auto& entry : bitmaps) freePixels(entry.second);
   bitmaps.clear();
   dcs.clear();
   drawDibs.clear();
@@ -235,7 +240,8 @@ PlGdiObject plCreateDIBSection(PlDC dc, const PlBitmapInfoHeader* info, uint32_t
     return nullptr;
   }
   const int64_t rows = i.height < 0 ? -int64_t{i.height} : int64_t{i.height};
-  void* memory = std::calloc(static_cast<size_t>(i.width) * static_cast<size_t>(rows), 4);
+  // Below 2^31 rows of below 2^31 pixels: the byte count fits in 64 bits.
+  void* memory = plPixelsAlloc(static_cast<size_t>(i.width) * static_cast<size_t>(rows) * 4);
   if (!memory) {
     setLastError(PL_ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -278,7 +284,7 @@ bool plDeleteObject(PlGdiObject object) {
   if (internal::isFont(object)) return internal::deleteFont(object);
   Bitmap* b = findBitmap(object);
   if (!b || b->stock || b->selectedIn) return false;  // still selected: refused, as the system does
-  std::free(b->pixels);
+  freePixels(*b);
   bitmaps.erase(object);
   return true;
 }

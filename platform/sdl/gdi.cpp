@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/common/pixel_memory.h"
 #include "platform/common/shared_rows.h"
 #include "platform/sdl/internal.h"
 
@@ -21,7 +22,9 @@ constexpr int32_t kOpaque = 2;  // background mode of a new device context
 struct Bitmap : GdiObject {
   Bitmap(int32_t w, int32_t h, bool down, uint32_t* p)
       : GdiObject(GdiKind::Bitmap), width(w), height(h), topDown(down), bits(p) {}
-  ~Bitmap() override { std::free(bits); }
+  ~Bitmap() override {
+    plPixelsFree(bits, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  }
   int32_t width, height;
   bool topDown;
   uint32_t* bits;
@@ -237,7 +240,7 @@ PlGdiObject plCreateDIBSection(PlDC, const PlBitmapInfoHeader* info, uint32_t us
     return nullptr;
   }
   // The desktop system hands out DIB sections cleared to zero.
-  auto* memory = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(bytes), 1));
+  auto* memory = static_cast<uint32_t*>(plPixelsAlloc(static_cast<size_t>(bytes)));
   if (!memory) {
     fail(PL_ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
