@@ -132,8 +132,8 @@ void plSetParallelThreads(int32_t threads);  // 1 to 64; 1 makes every call run 
 // for their waking when it hands them work.
 void plParallelPrepare();
 // How many rows each task takes when `rows` rows are shared out: two tasks per thread, and at
-// least 16 rows. Work that shares the same rows this way twice in a row, such as drawing a
-// frame and then copying it, has each band handled by the same processor both times.
+// least 16 rows. Work that shares the same rows this way again, such as the next frame's
+// drawing, has each band handled by the same processor as the time before.
 int32_t plRowsPerShare(int32_t rows);
 // Work on rows from..to-1 of something shared out by rows.
 typedef void (*PlRowsTask)(void* context, int32_t from, int32_t to);
