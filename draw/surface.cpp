@@ -168,7 +168,8 @@ int32_t kxSurface::DrawAndBlit(PlDC target, const kxRect& rect, PlRowsTask draw,
     const int32_t h = r.bottom - r.top;
     if (plGetDeviceCaps(memory, PL_BITSPIXEL) > 8) {
       if (drawn)
-        plBitBlt(target, r.left + originX, r.top + originY, w, h, memory, r.left, r.top, PL_SRCCOPY);
+        plBitBlt(target, r.left + originX, r.top + originY, w, h, memory, r.left, r.top,
+                 PL_SRCCOPY);
       else
         drawn = plBitBltDrawn(target, r.left + originX, r.top + originY, w, h, memory, r.left,
                               r.top, PL_SRCCOPY, draw, context);

@@ -149,7 +149,9 @@ struct Block {
   }
 
   // The target rectangle written.
-  SDL_Rect Written() const { return height > 0 ? SDL_Rect{dx, dy, width, height} : SDL_Rect{0, 0, 0, 0}; }
+  SDL_Rect Written() const {
+    return height > 0 ? SDL_Rect{dx, dy, width, height} : SDL_Rect{0, 0, 0, 0};
+  }
 
   Pixels target, source;
   int32_t dx, dy, sx, sy, width, height;

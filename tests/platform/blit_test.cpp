@@ -246,9 +246,11 @@ TEST_F(BlitTest, ABlockWithinOneBitmapWaitsForTheDrawingAndARefusedOneDrawsNothi
   plSetParallelThreads(8);
   constexpr int32_t sw = 256, sh = 200;
   uint32_t *pixels = nullptr, *reference = nullptr;
-  PlDC dc = memoryDCOrdered(sw, sh, true, &pixels), other = memoryDCOrdered(sw, sh, true, &reference);
+  PlDC dc = memoryDCOrdered(sw, sh, true, &pixels);
+  PlDC other = memoryDCOrdered(sw, sh, true, &reference);
   RowPainter painter(pixels, sw, sh, true);
-  ASSERT_TRUE(plBitBltDrawn(dc, 3, 17, 250, 180, dc, 0, 0, PL_SRCCOPY, &RowPainter::draw, &painter));
+  ASSERT_TRUE(
+      plBitBltDrawn(dc, 3, 17, 250, 180, dc, 0, 0, PL_SRCCOPY, &RowPainter::draw, &painter));
   EXPECT_TRUE(painter.eachRowDrawnOnce());
   RowPainter alone(reference, sw, sh, true);
   RowPainter::draw(&alone, 0, sh);
@@ -257,9 +259,11 @@ TEST_F(BlitTest, ABlockWithinOneBitmapWaitsForTheDrawingAndARefusedOneDrawsNothi
 
   headless::clearCalls();
   RowPainter refused(pixels, sw, sh, true);
-  EXPECT_FALSE(plBitBltDrawn(other, 0, 0, 8, 8, dc, 0, 0, 0x00EE0086u, &RowPainter::draw, &refused));
+  EXPECT_FALSE(
+      plBitBltDrawn(other, 0, 0, 8, 8, dc, 0, 0, 0x00EE0086u, &RowPainter::draw, &refused));
   PlDC screen = plGetDC(nullptr);
-  EXPECT_FALSE(plBitBltDrawn(other, 0, 0, 8, 8, screen, 0, 0, PL_SRCCOPY, &RowPainter::draw, &refused));
+  EXPECT_FALSE(
+      plBitBltDrawn(other, 0, 0, 8, 8, screen, 0, 0, PL_SRCCOPY, &RowPainter::draw, &refused));
   for (const auto& d : refused.draws) EXPECT_EQ(d.load(), 0);
   const std::vector<headless::Call> blts = headless::callsNamed("BitBlt");
   ASSERT_EQ(blts.size(), 2u);

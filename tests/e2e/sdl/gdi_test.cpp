@@ -178,7 +178,9 @@ struct BottomUpPainter {
   uint32_t* bits;
   int32_t width, height;
   std::vector<std::atomic<int32_t>> draws;
-  static uint32_t value(int32_t x, int32_t y) { return 0x9E3779B9u * static_cast<uint32_t>(y * 4099 + x + 1); }
+  static uint32_t value(int32_t x, int32_t y) {
+    return 0x9E3779B9u * static_cast<uint32_t>(y * 4099 + x + 1);
+  }
   static void draw(void* context, int32_t from, int32_t to) {
     BottomUpPainter& p = *static_cast<BottomUpPainter*>(context);
     for (int32_t y = from; y < to; ++y) {
