@@ -32,7 +32,7 @@ class kxSurface {
   // Draws the surface's rows with draw(context, from, to), shared out as plRunRows shares them,
   // and then draws the rectangle into the target as Blit does; where the target takes the
   // pixels as they are, each share's rows are copied by the thread that has just drawn them.
-  // The rows are drawn whatever becomes of the copy. Returns 0.
+  // The rows are drawn whatever becomes of the copy. Without draw it is Blit. Returns 0.
   int32_t DrawAndBlit(PlDC target, const kxRect& rect, PlRowsTask draw, void* context);
 
   int32_t Width() const { return width; }

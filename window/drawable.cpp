@@ -44,20 +44,14 @@ kxDrawBitmap* CreateDrawBitmap() {
 }
 
 int32_t PresentTo(kxSurface& surface, kxWindow* window, const kxRect& rect) {
-  kxRect area = rect;
-  if (surface.ClipToSurface(area) != 0) return 0;
-  if (!window || !window->SystemWindow()) return 0;
-  PlDC dc = plGetDC(window->SystemWindow());
-  surface.Blit(dc, area);
-  plReleaseDC(window->SystemWindow(), dc);
-  return 0;
+  return DrawAndPresent(surface, window, rect, nullptr, nullptr);
 }
 
 int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect, PlRowsTask draw,
                        void* context) {
   kxRect area = rect;
   if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) {
-    plRunRows(surface.Height(), draw, context);
+    if (draw) plRunRows(surface.Height(), draw, context);
     return 0;
   }
   PlDC dc = plGetDC(window->SystemWindow());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/row_painter.h"
 
 namespace {
 
@@ -171,27 +172,6 @@ TEST(SdlGdi, LargeBlocksSharedBetweenThreadsLandLikeSmallOnes) {
   EXPECT_EQ(wrong, 0u);
 }
 
-namespace {
-
-// Writes picture rows from..to-1 of a bottom-up bitmap and counts each row's drawing.
-struct BottomUpPainter {
-  uint32_t* bits;
-  int32_t width, height;
-  std::vector<std::atomic<int32_t>> draws;
-  static uint32_t value(int32_t x, int32_t y) {
-    return 0x9E3779B9u * static_cast<uint32_t>(y * 4099 + x + 1);
-  }
-  static void draw(void* context, int32_t from, int32_t to) {
-    BottomUpPainter& p = *static_cast<BottomUpPainter*>(context);
-    for (int32_t y = from; y < to; ++y) {
-      p.draws[static_cast<size_t>(y)].fetch_add(1);
-      for (int32_t x = 0; x < p.width; ++x) p.bits[(p.height - 1 - y) * p.width + x] = value(x, y);
-    }
-  }
-};
-
-}  // namespace
-
 // A block copied while its source is drawn lands as plBitBlt lands it from the finished
 // picture, every source row drawn once, on several threads; a refused one draws nothing.
 TEST(SdlGdi, BlocksCopiedWhileTheSourceIsDrawnLandAsFromTheFinishedPicture) {
@@ -202,10 +182,10 @@ TEST(SdlGdi, BlocksCopiedWhileTheSourceIsDrawnLandAsFromTheFinishedPicture) {
   ASSERT_TRUE(source.bits && target.bits);
   for (int32_t i = 0; i < sw * sh; ++i) source.bits[i] = 0;
   for (int32_t i = 0; i < tw * th; ++i) target.bits[i] = 0xEEu;
-  BottomUpPainter painter{source.bits, sw, sh, std::vector<std::atomic<int32_t>>(sh)};
+  RowPainter painter(source.bits, sw, sh, false);
   const int32_t bx = -31, by = 40, bw = 690, bh = 299, bsx = 3, bsy = -7;
   ASSERT_TRUE(plBitBltDrawn(target.dc, bx, by, bw, bh, source.dc, bsx, bsy, PL_SRCCOPY,
-                            &BottomUpPainter::draw, &painter));
+                            &RowPainter::draw, &painter));
   size_t wrong = 0, drawnOnce = 0;
   for (const auto& d : painter.draws) drawnOnce += d.load() == 1;
   EXPECT_EQ(drawnOnce, static_cast<size_t>(sh));
@@ -214,13 +194,13 @@ TEST(SdlGdi, BlocksCopiedWhileTheSourceIsDrawnLandAsFromTheFinishedPicture) {
       const int32_t sx = x - bx + bsx, sy = y - by + bsy;
       const bool inside = x - bx < bw && y - by < bh && x >= bx && y >= by && sx >= 0 &&
                           sy >= 0 && sx < sw && sy < sh;
-      const uint32_t expected = inside ? BottomUpPainter::value(sx, sy) : 0xEEu;
+      const uint32_t expected = inside ? RowPainter::value(sx, sy) : 0xEEu;
       wrong += target.bits[y * tw + x] != expected;
     }
   EXPECT_EQ(wrong, 0u);
-  BottomUpPainter refused{source.bits, sw, sh, std::vector<std::atomic<int32_t>>(sh)};
+  RowPainter refused(source.bits, sw, sh, false);
   EXPECT_FALSE(plBitBltDrawn(target.dc, 0, 0, 5, 5, source.dc, 0, 0, 0x00EE0086u,
-                             &BottomUpPainter::draw, &refused));
+                             &RowPainter::draw, &refused));
   for (const auto& d : refused.draws) EXPECT_EQ(d.load(), 0);
   plSetParallelThreads(threads);
 }
