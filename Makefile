@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test unit-test sanitize-test bench install clean deps-build deps-test deps-bench
+.PHONY: all build run test unit-test sanitize-test compilers-test bench install clean deps-build deps-test deps-bench
 
 all: build
 
@@ -24,12 +24,17 @@ build: deps-build $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/orbwick
 
-# Unit tests, the tools' tests and the end-to-end test in a real X server, then the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit tests, the tools' tests and the end-to-end test in a real X server, then the frames of a
+# Clang build against those of the GCC build, then the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 test: deps-test
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory compilers-test
 	@$(MAKE) --no-print-directory sanitize-test
+
+compilers-test:
+	tests/compilers/same_frames.sh $(BUILD) $(BUILD)-clang $(JOBS)
 
 sanitize-test:
 	@if [ -f tests/sanitize.sh ]; then tests/sanitize.sh $(BUILD)-asan $(JOBS); fi
@@ -43,4 +48,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang

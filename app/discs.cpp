@@ -4,13 +4,15 @@
 
 #include <cmath>
 
+#include "core/single.h"
+
 uint32_t hsvToRgb(float h, float s, float v) {
   const double hh = std::fmod(static_cast<double>(h), 1.0);
   const int32_t sector = static_cast<int32_t>(hh * 6.0);
   const double f = hh * 6.0 - sector;
-  const float p = static_cast<float>(v * (1.0 - s));
-  const float q = static_cast<float>(v * (1.0 - f * s));
-  const float t = static_cast<float>(v * (1.0 - (1.0 - f) * s));
+  const float p = kxToSingle(v * (1.0 - s));
+  const float q = kxToSingle(v * (1.0 - f * s));
+  const float t = kxToSingle(v * (1.0 - (1.0 - f) * s));
   float red, green, blue;
   switch (sector) {
     case 0: red = v, green = t, blue = p; break;

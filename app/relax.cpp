@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/discs.h"
+#include "core/single.h"
 #include "geometry/quadedge.h"
 
 bool firstFrame = true;
@@ -21,7 +22,7 @@ struct OwnedTable {
 
 int32_t DiscSet::relaxDiscs(int32_t surfaceHeight) {
   if (!snapshotDiscs()) return 4;
-  const float h = static_cast<float>(surfaceHeight / 2.0);
+  const float h = kxToSingle(surfaceHeight / 2.0);
   DelaunayMesh mesh({-10000.0f, -10000.0f}, {10000.0f, h}, {-10000.0f, 10000.0f});
   if (!mesh.Built()) return 4;
   kxArray<uint32_t> siteDisc;
@@ -87,7 +88,7 @@ void DiscSet::updateDiscs(const NeighbourTable& table, const kxArray<uint32_t>& 
           // Take a tenth of the overlap off this disc, never below zero.
           double shrink = (reach - d) * 0.1f;
           if (shrink > radii[i]) shrink = radii[i];
-          radii[i] = static_cast<float>(radii[i] - shrink);
+          radii[i] = kxToSingle(radii[i] - shrink);
           overlapping = true;
         } else {
           const double gap = d - reach;
@@ -102,7 +103,7 @@ void DiscSet::updateDiscs(const NeighbourTable& table, const kxArray<uint32_t>& 
     }
     if (nearest < 0) continue;  // only corners around it
     if (firstFrame) {
-      radii[i] = static_cast<float>(best * 5.0f);
+      radii[i] = kxToSingle(best * 5.0f);
       continue;
     }
     // The nearest disc's centre is the live one, already moved this frame when it came earlier.
@@ -112,9 +113,9 @@ void DiscSet::updateDiscs(const NeighbourTable& table, const kxArray<uint32_t>& 
     if (!overlapping) {
       const double gap = std::sqrt(ex * ex + ey * ey) -
                          (static_cast<double>(workRadii[k]) + workRadii[i]);
-      radii[i] = static_cast<float>(radii[i] + gap * 0.1f);
+      radii[i] = kxToSingle(radii[i] + gap * 0.1f);
     }
-    positions[i].x = static_cast<float>(positions[i].x + sumX * 0.01f);
-    positions[i].y = static_cast<float>(positions[i].y + sumY * 0.01f);
+    positions[i].x = kxToSingle(positions[i].x + sumX * 0.01f);
+    positions[i].y = kxToSingle(positions[i].y + sumY * 0.01f);
   }
 }

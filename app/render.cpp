@@ -12,6 +12,7 @@
 
 #include "app/discs.h"
 #include "core/fill.h"
+#include "core/single.h"
 #include "draw/surface.h"
 #include "platform/platform.h"
 
@@ -183,9 +184,9 @@ void DiscSet::fitToSurface(float width, float height) {
   const double offY = -(scale * minY);
   if (!workPositions.SetCount(positions.Count()) || !workRadii.SetCount(radii.Count())) return;
   for (uint32_t i = 0; i < discCount; ++i) {
-    workPositions[i].x = static_cast<float>(static_cast<float>(positions[i].x * scale) + offX);
-    workPositions[i].y = static_cast<float>(static_cast<float>(positions[i].y * scale) + offY);
-    workRadii[i] = static_cast<float>(radii[i] * scale);
+    workPositions[i].x = kxToSingle(kxToSingle(positions[i].x * scale) + offX);
+    workPositions[i].y = kxToSingle(kxToSingle(positions[i].y * scale) + offY);
+    workRadii[i] = kxToSingle(radii[i] * scale);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/heap.h"
 #include "core/mem.h"
 #include "core/process_order.h"
+#include "core/single.h"
 
 // Empty before the program entry; its storage is given back at exit.
 KX_PROCESS_OBJECT(KX_ORDER_FONTS) kxArray<kxFont*> fontRegistry;
@@ -80,7 +81,7 @@ void kxFont::ContrastTable(float gamma, int32_t table[256]) {
   const double exponent = 1.0 / static_cast<double>(gamma);
   for (int32_t v = 0; v < 256; ++v) {
     const double power = std::pow(1.0 - v / 255.0, exponent);
-    const float product = static_cast<float>(255.0 * power);
+    const float product = kxToSingle(255.0 * power);
     table[v] = 255 - static_cast<int32_t>(std::nearbyint(product));  // ties to even
   }
 }

@@ -83,21 +83,23 @@ class kxWindow : public kxBaseRef {
   PlResult Destroyed();
   PlResult Paint();
 
-  PlWindowProc previousProcedure = nullptr;
+  // The fields marked [[maybe_unused]] (sub-classing, frame dragging, status bar and child
+  // window) are kept in their place in the window's record; nothing reads them yet.
+  [[maybe_unused]] PlWindowProc previousProcedure = nullptr;
   kxRect rect = {0, 0, 0, 0};
   bool popup = false;
   bool counted = false;
   bool wrapping = false;
   bool eraseBackground = false;
-  bool frameDrag = false;
-  int32_t dragState = 0;
-  int32_t cursorZone = 0;
-  PlPoint dragPoint = {0, 0};
+  [[maybe_unused]] bool frameDrag = false;
+  [[maybe_unused]] int32_t dragState = 0;
+  [[maybe_unused]] int32_t cursorZone = 0;
+  [[maybe_unused]] PlPoint dragPoint = {0, 0};
   kxDrawable* drawable = nullptr;
   const char* caption = nullptr;
   PlWindow systemWindow = nullptr;
-  PlWindow statusBar = nullptr;
-  PlWindow childWindow = nullptr;
+  [[maybe_unused]] PlWindow statusBar = nullptr;
+  [[maybe_unused]] PlWindow childWindow = nullptr;
   // Set while the system window's WM_DESTROY deletes the object, so the destructor does not
   // ask for the destruction a second time.
   bool destroying = false;

@@ -10,31 +10,10 @@
 #include "app/discs.h"
 #include "core/heap.h"
 #include "core/mem.h"
+#include "disc_layout.h"
 #include "geometry/quadedge.h"
 
 namespace {
-
-struct Disc {
-  Point2 centre;
-  float radius;
-};
-
-void Place(DiscSet& set, const std::vector<Disc>& discs) {
-  set.discCount = static_cast<uint32_t>(discs.size());
-  set.positions.SetCount(set.discCount, 2);
-  set.radii.SetCount(set.discCount, 2);
-  for (uint32_t i = 0; i < set.discCount; ++i) {
-    set.positions[i] = discs[i].centre;
-    set.radii[i] = discs[i].radius;
-  }
-}
-
-std::vector<Disc> Read(const DiscSet& set) {
-  std::vector<Disc> discs;
-  for (uint32_t i = 0; i < set.positions.Count(); ++i)
-    discs.push_back({set.positions[i], set.radii[i]});
-  return discs;
-}
 
 // Bit for bit, so that -0 and 0 or two NaNs are told apart as the arrays hold them.
 bool Same(const std::vector<Disc>& a, const std::vector<Disc>& b) {

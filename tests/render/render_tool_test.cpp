@@ -293,15 +293,28 @@ TEST_F(RenderToolTest, PngFramesAreRgbOfTheSurfaceSize) {
             (std::vector<uint8_t>{0xEE, 0xEE, 0xEE}));
 }
 
-// A regression guard, pinned on purpose: the hashes of the first frames as this build makes
-// them. Any change that moves a single bit of a frame (set-up, triangulation, relaxation, fit,
-// drawing) fails here; regenerate the files only for a change that is meant to alter frames.
-TEST_F(RenderToolTest, FirstFrameHashesArePinned) {
+// A regression guard, pinned on purpose: the hashes of frames 1 to 5, 12, 20, 100 and 1000, as
+// GCC and Clang both make them at every optimisation level. Frames 12 and 20 are the first ones
+// that a fit whose single-precision roundings were fused away draws wrongly at these sizes. Any
+// change that moves a single bit of a frame (set-up, triangulation, relaxation, fit, drawing)
+// fails here; regenerate the files only for a change that is meant to alter frames.
+TEST_F(RenderToolTest, FrameHashesArePinned) {
   for (const char* size : {"512x512", "800x300"}) {
     SCOPED_TRACE(size);
-    ASSERT_EQ(run({"--size", size, "--frames", "5", "--hash"}), 0) << err;
-    EXPECT_EQ(out,
-              readText(fs::path(ORB_RENDER_EXPECTED) / (std::string("hash-") + size + ".txt")));
+    const std::string expected =
+        readText(fs::path(ORB_RENDER_EXPECTED) / (std::string("hash-") + size + ".txt"));
+    ASSERT_EQ(run({"--size", size, "--frames", "1000", "--hash"}), 0) << err;
+    // The lines of the frames the file pins, "frame N ..." matched on N.
+    auto frameOf = [](const std::string& line) { return line.substr(0, line.find(" fnv1a64")); };
+    std::vector<std::string> frames;
+    for (const std::string& line : linesOf(expected)) frames.push_back(frameOf(line));
+    std::string pinned;
+    for (const std::string& line : linesOf(out)) {
+      if (std::find(frames.begin(), frames.end(), frameOf(line)) != frames.end())
+        pinned += line + "\n";
+    }
+    EXPECT_EQ(linesOf(out).size(), 1000u);
+    EXPECT_EQ(pinned, expected);
   }
 }
 
