@@ -1,7 +1,9 @@
 // The program's entry: start the framework, run the one scene until its window is closed, shut
 // the framework down.
 #include "app/scene.h"
-#include "platform/platform.h"
+#include "platform/entry.h"
+#include "platform/types.h"
+#include "platform/windows.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/process_order.h"
-#include "platform/platform.h"
+#include "platform/common/crt.h"
 
 // Constructed before the program entry runs: it takes the first 750 values of rand().
 KX_PROCESS_OBJECT(KX_ORDER_RANDOM) kxRandom kxProcessRandom;

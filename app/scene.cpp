@@ -7,7 +7,7 @@
 #include "core/rect.h"
 #include "draw/font.h"
 #include "draw/surface.h"
-#include "platform/platform.h"
+#include "platform/common/parallel.h"
 #include "window/drawable.h"
 #include "window/window.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/process_order.h"
-#include "platform/platform.h"
+#include "platform/common/sync.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // standing for a whole surface or a window's whole client area.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/types.h"
 
 using kxRect = PlRect;
 

@@ -3,7 +3,9 @@
 
 #include "core/heap.h"
 #include "core/process_order.h"
-#include "platform/platform.h"
+#include "platform/time.h"
+#include "platform/types.h"
+#include "platform/windows.h"
 
 // Empty before any code runs; its storage is given back at exit if anything is left.
 KX_PROCESS_OBJECT(KX_ORDER_CALLBACKS) kxArray<kxCallBase*> kxCallbackList;

@@ -2,7 +2,7 @@
 // worked out from the counter's frequency the first time any timer needs it.
 #include "core/timer.h"
 
-#include "platform/platform.h"
+#include "platform/time.h"
 
 namespace {
 double secondsPerTick = 0.0;  // 0 until first needed; every writer stores the same value

@@ -10,6 +10,10 @@
 #include "core/mem.h"
 #include "core/process_order.h"
 #include "core/single.h"
+#include "platform/common/sync.h"
+#include "platform/draw.h"
+#include "platform/text.h"
+#include "platform/windows.h"
 
 // Empty before the program entry; its storage is given back at exit.
 KX_PROCESS_OBJECT(KX_ORDER_FONTS) kxArray<kxFont*> fontRegistry;

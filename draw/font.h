@@ -10,7 +10,8 @@
 #include "core/memchunk.h"
 #include "core/pool.h"
 #include "core/string.h"
-#include "platform/platform.h"
+#include "platform/common/sync.h"
+#include "platform/text.h"
 
 // One kerning pair of the font's table, chained per bucket.
 struct KernEntry {

@@ -7,6 +7,9 @@
 
 #include "core/fill.h"
 #include "core/heap.h"
+#include "platform/common/parallel.h"
+#include "platform/draw.h"
+#include "platform/windows.h"
 
 namespace {
 

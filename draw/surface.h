@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "core/rect.h"
-#include "platform/platform.h"
+#include "platform/common/parallel.h"
+#include "platform/draw.h"
+#include "platform/types.h"
 
 class kxSurface {
  public:

@@ -1,6 +1,8 @@
 // The dialog window class and its procedure.
 #include "window/dialog.h"
 
+#include "platform/types.h"
+#include "platform/windows.h"
 #include "window/window.h"
 
 uint16_t RegisterDialogClass(PlInstance instance) {

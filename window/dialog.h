@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/types.h"
 
 // Registers the class "kxDialog" for the module: the class atom, or 0.
 uint16_t RegisterDialogClass(PlInstance instance);

@@ -4,6 +4,9 @@
 #include <new>
 
 #include "core/mem.h"
+#include "platform/common/parallel.h"
+#include "platform/types.h"
+#include "platform/windows.h"
 #include "window/window.h"
 
 int32_t kxDrawable::Present(const kxRect& rect) {

@@ -8,7 +8,7 @@
 #include "core/base.h"
 #include "core/rect.h"
 #include "draw/surface.h"
-#include "platform/platform.h"
+#include "platform/types.h"
 #include "window/event.h"
 
 class kxWindow;

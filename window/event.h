@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/types.h"
 
 // Handled: the window procedure answers 1. Default: the default window procedure runs. Any other
 // value goes back to the system unchanged.

@@ -4,6 +4,8 @@
 #include "core/mem.h"
 #include "core/scheduler.h"
 #include "draw/font.h"
+#include "platform/shell.h"
+#include "platform/types.h"
 #include "window/dialog.h"
 #include "window/window.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/types.h"
 
 extern int32_t kxStartCount;   // start-ups not yet matched by a shutdown
 extern PlInstance kxInstance;  // the module instance; null outside start-up and shutdown

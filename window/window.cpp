@@ -8,6 +8,10 @@
 #include "core/mem.h"
 #include "core/scheduler.h"
 #include "core/string.h"
+#include "platform/common/sync.h"
+#include "platform/shell.h"
+#include "platform/types.h"
+#include "platform/windows.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/base.h"
 #include "core/rect.h"
-#include "platform/platform.h"
+#include "platform/types.h"
 #include "window/event.h"
 
 class kxDrawable;

@@ -1,6 +1,6 @@
 // The C runtime generator the program relies on: a 32-bit linear congruential generator whose
 // state starts at 1 when the process starts (glibc's rand() is a different generator).
-#include "platform/platform.h"
+#include "platform/common/crt.h"
 
 namespace {
 uint32_t state = 1;

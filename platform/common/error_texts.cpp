@@ -1,7 +1,7 @@
 // The system's texts for the last-error codes of the backends.
 #include "platform/common/error_texts.h"
 
-#include "platform/platform.h"
+#include "platform/types.h"
 
 const char* plErrorText(uint32_t code) {
   switch (code) {

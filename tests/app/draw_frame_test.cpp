@@ -8,8 +8,8 @@
 
 #include "app/discs.h"
 #include "draw/surface.h"
+#include "platform/common/parallel.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "render_reference.h"
 
 namespace {

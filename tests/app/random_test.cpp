@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "app/random.h"
-#include "platform/platform.h"
+#include "platform/common/crt.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/mem.h"
 #include "core/scheduler.h"
 #include "draw/font.h"
-#include "platform/platform.h"
+#include "platform/common/crt.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/time.h"
+#include "platform/types.h"
+#include "platform/windows.h"
 
 namespace {
 

@@ -1,0 +1,8 @@
+// Time: the monotonic high-resolution counter and sleeping.
+#pragma once
+
+#include <cstdint>
+
+int64_t plQueryCounter();    // monotonic high-resolution tick count
+int64_t plQueryFrequency();  // ticks per second
+void plSleep(uint32_t milliseconds);
