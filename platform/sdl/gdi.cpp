@@ -186,6 +186,15 @@ std::shared_ptr<GdiObject> findObject(PlGdiObject object) {
 
 void releaseDc(PlDC dc) { dcs().erase(dc); }
 
+// The memory context other than `except` that holds the bitmap, or null.
+const Dc* holderOf(const GdiObject* bitmap, const Dc* except) {
+  for (const auto& entry : dcs()) {
+    const Dc* dc = entry.second.get();
+    if (dc != except && dc->selected[static_cast<int>(GdiKind::Bitmap)].get() == bitmap) return dc;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Dc* findDc(PlDC dc) {
@@ -264,9 +273,13 @@ PlDC plCreateCompatibleDC(PlDC dc) {
 PlGdiObject plSelectObject(PlDC dc, PlGdiObject object) {
   Dc* d = findDc(dc);
   std::shared_ptr<GdiObject> o = findObject(object);
-  // A bitmap goes only into a memory context.
+  // A bitmap goes only into a memory context, and into one at a time.
   if (!d || !o || (o->kind == GdiKind::Bitmap && d->kind != DcKind::Memory)) {
     fail(PL_ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (o->kind == GdiKind::Bitmap && o != stock(GdiKind::Bitmap) && holderOf(o.get(), d)) {
+    fail(PL_ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::shared_ptr<GdiObject>& slot = d->selected[static_cast<int>(o->kind)];
@@ -282,7 +295,11 @@ bool plDeleteObject(PlGdiObject object) {
     fail(PL_ERROR_INVALID_HANDLE);
     return false;
   }
-  // An object still selected into a context lives on until it is replaced there.
+  // A bitmap still selected into a context is refused, as the system does.
+  if (it->second->kind == GdiKind::Bitmap && holderOf(it->second.get(), nullptr)) {
+    fail(PL_ERROR_INVALID_PARAMETER);
+    return false;
+  }
   objects().erase(it);
   return true;
 }
@@ -309,8 +326,8 @@ bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t hei
   Dc* from = findDc(source);
   Pixels to;
   SDL_Window* window = nullptr;
-  if (rasterOp != PL_SRCCOPY || !from || from->kind != DcKind::Memory ||
-      !targetOf(target, &to, &window)) {
+  if (rasterOp != PL_SRCCOPY || width < 0 || height < 0 || !from ||
+      from->kind != DcKind::Memory || !targetOf(target, &to, &window)) {
     fail(PL_ERROR_INVALID_PARAMETER);
     return false;
   }

@@ -33,57 +33,25 @@ PlGdiObject makeDib(int32_t width, int32_t height, uint32_t** pixels) {
   return dib;
 }
 
-TEST_F(GdiTest, ABitmapIsSelectedIntoOneMemoryDCAtATime) {
+// The selection rules every backend keeps are in tests/contract; here, the counts of live
+// objects that the headless backend keeps for the tests.
+TEST_F(GdiTest, LiveCountsFollowWhatIsMadeAndGivenBack) {
   uint32_t* pixels = nullptr;
   PlGdiObject dib = makeDib(2, 2, &pixels);
   ASSERT_NE(dib, nullptr);
   PlDC first = plCreateCompatibleDC(nullptr);
-  PlDC second = plCreateCompatibleDC(first);
+  PlDC screen = plGetDC(nullptr);
   EXPECT_EQ(headless::liveGdiObjects(), 1);
   EXPECT_EQ(headless::liveDCs(), 2);
   // A memory DC starts with a stock bitmap of its own, which is not a made object.
   PlGdiObject stock = plSelectObject(first, dib);
-  ASSERT_NE(stock, nullptr);
   EXPECT_FALSE(plDeleteObject(stock));
-  EXPECT_EQ(plSelectObject(second, dib), nullptr);
-  EXPECT_FALSE(plDeleteObject(dib));  // still selected
-  PlDC screen = plGetDC(nullptr);
-  EXPECT_EQ(plSelectObject(screen, stock), nullptr);  // bitmaps go into memory DCs only
-  EXPECT_FALSE(plDeleteDC(screen));                   // GetDC's contexts are released
-  EXPECT_EQ(plReleaseDC(nullptr, first), 0);
+  EXPECT_EQ(headless::liveGdiObjects(), 1);
   EXPECT_EQ(plReleaseDC(nullptr, screen), 1);
-  EXPECT_EQ(plSelectObject(first, stock), dib);
-  EXPECT_NE(plSelectObject(second, dib), nullptr);
-  EXPECT_TRUE(plDeleteDC(second));  // deleting the DC lets its bitmap go
-  EXPECT_TRUE(plDeleteObject(dib));
-  EXPECT_FALSE(plDeleteObject(dib));
   EXPECT_TRUE(plDeleteDC(first));
-  EXPECT_FALSE(plDeleteDC(first));
-  EXPECT_EQ(headless::liveGdiObjects(), 0);
   EXPECT_EQ(headless::liveDCs(), 0);
-}
-
-TEST_F(GdiTest, BitBltHonoursEachBitmapsRowOrderAndClips) {
-  uint32_t *up = nullptr, *down = nullptr;
-  PlGdiObject bottomUp = makeDib(3, 2, &up);  // memory row 0 is the bottom row
-  PlGdiObject topDown = makeDib(3, -3, &down);
-  ASSERT_NE(bottomUp, nullptr);
-  ASSERT_NE(topDown, nullptr);
-  const uint32_t source[6] = {1, 2, 3, 4, 5, 6};
-  std::memcpy(up, source, sizeof source);
-  PlDC from = plCreateCompatibleDC(nullptr), to = plCreateCompatibleDC(nullptr);
-  PlGdiObject keptFrom = plSelectObject(from, bottomUp), keptTo = plSelectObject(to, topDown);
-  // The block reaches past the target's right edge: that column is dropped.
-  EXPECT_TRUE(plBitBlt(to, 1, 1, 3, 2, from, 0, 0, PL_SRCCOPY));
-  const uint32_t expected[9] = {0, 0, 0, 0, 4, 5, 0, 1, 2};
-  EXPECT_EQ(std::memcmp(down, expected, sizeof expected), 0);
-  EXPECT_FALSE(plBitBlt(to, 0, 0, 1, 1, from, 0, 0, 0x00EE0086u));  // only SRCCOPY is done
-  plSelectObject(from, keptFrom);
-  plSelectObject(to, keptTo);
-  plDeleteDC(from);
-  plDeleteDC(to);
-  plDeleteObject(bottomUp);
-  plDeleteObject(topDown);
+  EXPECT_TRUE(plDeleteObject(dib));
+  EXPECT_EQ(headless::liveGdiObjects(), 0);
 }
 
 TEST_F(GdiTest, RefusedAndFailedCallsGiveNothing) {

@@ -141,19 +141,8 @@ TEST_F(HeadlessWindowsTest, CloseDestroysAndDestroySendsBeforeTheWindowGoes) {
   EXPECT_TRUE(info.destroyed);
 }
 
-TEST_F(HeadlessWindowsTest, RefusalsSetTheLastError) {
-  PlWindowClass c = {};
-  c.className = "probe";
-  EXPECT_EQ(plRegisterClass(&c), 0);  // already there
-  EXPECT_EQ(plCreateWindow(0, "missing", "m", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
-  EXPECT_EQ(plGetLastError(), 1407u);
-  char* text = plFormatSystemMessage(PL_FORMAT_MESSAGE_FLAGS, 1407, PL_LANG_USER_DEFAULT);
-  ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text, "Cannot find window class.");
-  plFreeText(text);
-  EXPECT_EQ(plFormatSystemMessage(PL_FORMAT_MESSAGE_FLAGS, 424242, PL_LANG_USER_DEFAULT), nullptr);
-
+// The refusals every backend makes are in tests/contract; here, what the headless record keeps.
+TEST_F(HeadlessWindowsTest, TheTrayIsRefusedAndRecorded) {
   PlNotifyIconData tray;
   std::memset(&tray, 0, sizeof tray);
   EXPECT_FALSE(plShellNotifyIcon(PL_NIM_ADD, &tray));  // no notification area

@@ -8,27 +8,15 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/bitmap_header.h"
 #include "tests/support/row_painter.h"
 
 namespace {
 
-PlBitmapInfoHeader header(int32_t width, int32_t height, uint16_t bitCount = 32,
-                          uint32_t compression = PL_BI_RGB, uint16_t planes = 1,
-                          uint32_t size = 40) {
-  PlBitmapInfoHeader h{};
-  h.size = size;
-  h.width = width;
-  h.height = height;
-  h.planes = planes;
-  h.bitCount = bitCount;
-  h.compression = compression;
-  return h;
-}
-
 // A DIB section selected into its own memory context.
 struct Dib {
   Dib(int32_t width, int32_t height) {
-    PlBitmapInfoHeader h = header(width, height);
+    PlBitmapInfoHeader h = bitmapHeader(width, height);
     bitmap = plCreateDIBSection(nullptr, &h, PL_DIB_RGB_COLORS, reinterpret_cast<void**>(&bits),
                                 nullptr, 0);
     dc = plCreateCompatibleDC(nullptr);
@@ -43,33 +31,6 @@ struct Dib {
   PlDC dc;
   uint32_t* bits = nullptr;
 };
-
-TEST(SdlGdi, MakesOnlyUncompressed32BitSections) {
-  struct Case {
-    const char* what;
-    PlBitmapInfoHeader info;
-    bool made;
-  } cases[] = {
-      {"top-down", header(3, -2), true},
-      {"bottom-up", header(3, 2), true},
-      {"zero width", header(0, -2), false},
-      {"zero height", header(3, 0), false},
-      {"24 bits", header(3, -2, 24), false},
-      {"bit fields", header(3, -2, 32, 3), false},
-      {"two planes", header(3, -2, 32, PL_BI_RGB, 2), false},
-      {"short header", header(3, -2, 32, PL_BI_RGB, 1, 12), false},
-  };
-  for (const Case& c : cases) {
-    void* bits = reinterpret_cast<void*>(1);
-    PlGdiObject bitmap = plCreateDIBSection(nullptr, &c.info, PL_DIB_RGB_COLORS, &bits, nullptr, 0);
-    EXPECT_EQ(bitmap != nullptr, c.made) << c.what;
-    EXPECT_EQ(bits != nullptr, c.made) << c.what;
-    if (!bitmap) continue;
-    const uint32_t* words = static_cast<const uint32_t*>(bits);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(words[i], 0u) << c.what << " starts cleared";
-    EXPECT_TRUE(plDeleteObject(bitmap));
-  }
-}
 
 TEST(SdlGdi, BlitCopiesTheBlockClippedToBothBitmaps) {
   Dib source(4, -3), target(5, -5);
@@ -109,7 +70,7 @@ TEST(SdlGdi, DrawDibShowsReversedRowsUpright) {
     for (int x = left; x < right; ++x)
       std::swap(pixels[(top + i) * w + x], pixels[(bottom - 1 - i) * w + x]);
   Dib target(w, -h);
-  PlBitmapInfoHeader upward = header(w, h);
+  PlBitmapInfoHeader upward = bitmapHeader(w, h);
   PlDrawDib dd = plDrawDibOpen();
   ASSERT_TRUE(plDrawDibDraw(dd, target.dc, left, top, right - left, bottom - top, &upward,
                             pixels.data(), left, top, right - left, bottom - top, PL_DDF_SAME_HDC));
@@ -127,7 +88,7 @@ TEST(SdlGdi, DrawDibShowsReversedRowsUpright) {
 
 TEST(SdlGdi, SelectingGivesBackWhatWasReplaced) {
   Dib a(1, -1);
-  PlBitmapInfoHeader h = header(1, -1);
+  PlBitmapInfoHeader h = bitmapHeader(1, -1);
   PlGdiObject b = plCreateDIBSection(nullptr, &h, PL_DIB_RGB_COLORS, nullptr, nullptr, 0);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(plSelectObject(a.dc, b), a.bitmap);
