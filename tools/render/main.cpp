@@ -1,37 +1,126 @@
 // orbwick-render: the animation's frames without a screen. It starts up as the program does and
 // runs the program's own scene on the headless backend, its window's client area set to the
-// frame size, writing hashes, state lines, PNG frames and packing measures as asked.
+// frame size, writing hashes, state lines, PNG frames, packing measures and a video as asked.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/scene.h"
 #include "draw/surface.h"
 #include "platform/headless/headless.h"
+#include "tools/render/frame_queue.h"
 #include "tools/render/options.h"
+#include "tools/render/output_file.h"
 #include "tools/render/outputs.h"
+#include "tools/render/video.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"
 
 namespace {
 
+volatile sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int signal) { gStopSignal = signal; }
+
+// SIGINT and SIGTERM end the run after the frame being made, with every output finished; a
+// second one ends the tool at once. A file over the size limit reports an error, as a full disk.
+void catchStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool fail(const std::string& message) {
   std::fprintf(stderr, "orbwick-render: %s\n", message.c_str());
   return false;
 }
 
-bool writeLine(FILE* file, const std::string& line) {
-  return std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
-}
+// The video: its file, its encoder, and the queue that feeds the encoder's thread.
+class VideoOutput {
+ public:
+  bool Open(const RenderOptions& o, std::string* error) {
+    if (!file_.Open(o.videoPath, error)) return false;
+    VideoSettings s;
+    s.format = o.videoFormat;
+    s.sourceWidth = o.width;
+    s.sourceHeight = o.height;
+    s.width = o.videoWidth;
+    s.height = o.videoHeight;
+    s.fps = o.fps;
+    s.streamed = !file_.Seekable();
+    encoder_ = VideoEncoder::Open(s, file_.WritingName(), error);
+    if (!encoder_) {
+      *error = file_.Shown() + ": " + *error;
+      return false;
+    }
+    VideoEncoder* encoder = encoder_.get();
+    queue_ = std::make_unique<FrameQueue>(
+        static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 4,
+        [encoder](const uint32_t* pixels, std::string* why) { return encoder->Add(pixels, why); });
+    return true;
+  }
+  bool Add(const kxSurface& surface, std::string* error) {
+    return queue_->Push(surface.Pixels()) || Failed(error);
+  }
+  // Codes the frames still queued and finishes the container under its name.
+  bool Finish(std::string* error) {
+    std::string why;
+    if (!queue_->Close(&why) || !encoder_->Finish(&why)) {
+      *error = "writing " + file_.Shown() + " failed: " + why;
+      return false;
+    }
+    return file_.Commit(error);
+  }
+  int64_t Frames() const { return encoder_ ? encoder_->Frames() : 0; }
+  std::string Shown() const { return file_.Shown(); }
+
+ private:
+  bool Failed(std::string* error) {
+    std::string why;
+    queue_->Close(&why);
+    *error = "writing " + file_.Shown() + " failed: " + why;
+    return false;
+  }
+
+  OutputFile file_;
+  std::unique_ptr<VideoEncoder> encoder_;
+  std::unique_ptr<FrameQueue> queue_;  // stopped before the encoder goes
+};
+
+struct Outputs {
+  OutputFile state, metrics;
+  std::unique_ptr<VideoOutput> video;
+
+  bool Open(const RenderOptions& o, std::string* error) {
+    if (!o.statePath.empty() && !state.Open(o.statePath, error)) return false;
+    if (!o.metricsPath.empty() && !metrics.Open(o.metricsPath, error)) return false;
+    if (o.videoPath.empty()) return true;
+    video = std::make_unique<VideoOutput>();
+    return video->Open(o, error);
+  }
+  // Everything written under its name; on a failure nothing more is.
+  bool Finish(std::string* error) {
+    return (!video || video->Finish(error)) && (!state.Stream() || state.Commit(error)) &&
+           (!metrics.Stream() || metrics.Commit(error));
+  }
+};
+
+const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 bool run(const RenderOptions& o) {
-  FILE* state = o.statePath.empty() ? nullptr : std::fopen(o.statePath.c_str(), "w");
-  FILE* metrics = o.metricsPath.empty() ? nullptr : std::fopen(o.metricsPath.c_str(), "w");
-  bool ok = (o.statePath.empty() || state) && (o.metricsPath.empty() || metrics);
-  if (!ok) fail("cannot open an output file");
+  Outputs outputs;
+  std::string error;
+  bool ok = outputs.Open(o, &error) || fail(error);
 
   // The scene seeds its discs from rand() after the process-wide generator took its 750 values.
   DiscScene scene;
@@ -44,14 +133,17 @@ bool run(const RenderOptions& o) {
     ok = fail("cannot make a " + std::to_string(o.width) + "x" + std::to_string(o.height) +
               " surface");
   const DiscSet& discs = scene;
-  if (ok && state && !writeLine(state, stateLine(discs, 0, true)))
-    ok = fail("writing the state failed");
-  if (ok && metrics &&
-      !writeLine(metrics, "frame,coverage,overlapping_pairs,largest_relative_overlap,mean_radius"))
-    ok = fail("writing the metrics failed");
+  OutputFile* state = outputs.state.Stream() ? &outputs.state : nullptr;
+  OutputFile* metrics = outputs.metrics.Stream() ? &outputs.metrics : nullptr;
+  if (ok && state) ok = state->WriteLine(stateLine(discs, 0, true), &error) || fail(error);
+  if (ok && metrics)
+    ok = metrics->WriteLine(
+             "frame,coverage,overlapping_pairs,largest_relative_overlap,mean_radius", &error) ||
+         fail(error);
 
-  const bool progress = isatty(STDERR_FILENO) && o.frames >= 100;
-  for (int64_t k = 1; ok && k <= o.frames; ++k) {
+  const bool progress = isatty(STDERR_FILENO) && !o.quiet && o.frames >= 100;
+  int64_t done = 0;
+  for (int64_t k = 1; ok && k <= o.frames && !gStopSignal; ++k) {
     const int32_t result = scene.tick(0.0f);
     headless::clearCalls();  // the backend's record of calls is for tests; a long run keeps none
     if (result != 0) {
@@ -60,28 +152,40 @@ bool run(const RenderOptions& o) {
       break;
     }
     if (o.hash) std::printf("frame %" PRId64 " fnv1a64 %016" PRIx64 "\n", k, pixelHash(*surface));
-    if (state && (k % o.stateEvery == 0 || k == o.frames) &&
-        !writeLine(state, stateLine(discs, k, false)))
-      ok = fail("writing the state failed");
-    std::string error;
-    if (o.png && k % o.pngEvery == 0 && !writePng(o.pngPattern.Name(k), *surface, &error))
-      ok = fail(error);
-    if (metrics) {
+    if (state && (k % o.stateEvery == 0 || k == o.frames))
+      ok = state->WriteLine(stateLine(discs, k, false), &error) || fail(error);
+    if (ok && o.png && k % o.pngEvery == 0)
+      ok = writePng(o.pngPattern.Name(k), *surface, &error) || fail(error);
+    if (ok && metrics) {
       const PackingMeasures m = measurePacking(discs, o.width, o.height);
       char row[160];
       std::snprintf(row, sizeof row, "%" PRId64 ",%.9g,%" PRId64 ",%.9g,%.9g", k, m.coverage,
                     m.overlaps, m.largestOverlap, m.meanRadius);
-      if (!writeLine(metrics, row)) ok = fail("writing the metrics failed");
+      ok = metrics->WriteLine(row, &error) || fail(error);
     }
+    if (ok && outputs.video && k % o.videoEvery == 0)
+      ok = outputs.video->Add(*surface, &error) || fail(error);
+    if (ok) done = k;
     if (progress && (k % 10 == 0 || k == o.frames))
       std::fprintf(stderr, "\rframe %" PRId64 " of %" PRId64 "%s", k, o.frames,
                    k == o.frames ? "\n" : "");
   }
+  if (progress && done < o.frames) std::fputc('\n', stderr);
+  // A run stopped early still ends its state with the last frame made.
+  if (ok && state && done < o.frames && done % o.stateEvery != 0)
+    ok = state->WriteLine(stateLine(discs, done, false), &error) || fail(error);
   // Closing the window takes the bitmap with it, as when the user closes the program's window.
   if (window) headless::userClose(window);
-  if (state && std::fclose(state) != 0) ok = ok && fail("closing the state file failed");
-  if (metrics && std::fclose(metrics) != 0) ok = ok && fail("closing the metrics file failed");
+  if (ok) ok = outputs.Finish(&error) || fail(error);
   if (std::fflush(stdout) != 0) ok = ok && fail("writing the hashes failed");
+  if (ok && gStopSignal) {
+    std::string told = "stopped by " + std::string(signalName(gStopSignal)) + " after frame " +
+                       std::to_string(done) + " of " + std::to_string(o.frames);
+    if (outputs.video)
+      told += "; " + outputs.video->Shown() + " holds " + std::to_string(outputs.video->Frames()) +
+              " frames";
+    fail(told);
+  }
   return ok;
 }
 
@@ -94,12 +198,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbwick-render: %s\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(kRenderUsage, stdout);
-    return 0;
+  if (options.help || options.version) {
+    std::fputs(options.help ? kRenderUsage : "orbwick-render " ORB_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  catchStopSignals();
   kxStartup(nullptr);
   const bool ok = run(options);
   kxShutdown();
-  return ok ? 0 : 1;
+  if (!ok) return 1;
+  return gStopSignal ? 128 + gStopSignal : 0;
 }

@@ -1,5 +1,6 @@
 // The command line of orbwick-render: what to render and which outputs to write, checked in
-// full (sizes, counts, the PNG name pattern, every output path) before anything is written.
+// full (sizes, counts, the PNG name pattern, the video's format, every output path) before
+// anything is written.
 #pragma once
 
 #include <cstdint>
@@ -19,22 +20,37 @@ struct FramePattern {
   std::string Name(int64_t frame) const;
 };
 
+// The containers and codecs --video writes: H.264 in MP4, VP9 in WebM, lossless FFV1 in
+// Matroska, and GIF.
+enum class VideoFormat { None, Mp4, WebM, Matroska, Gif };
+
 struct RenderOptions {
   int32_t width = 512;
   int32_t height = 512;
   int64_t frames = 100;
-  std::string statePath;  // empty: no state file
+  std::string statePath;  // empty: no state file; "-": standard output
   int64_t stateEvery = 1;
   bool hash = false;
   bool png = false;
   FramePattern pngPattern;
   int64_t pngEvery = 1;
-  std::string metricsPath;  // empty: no metrics file
+  std::string metricsPath;  // empty: no metrics file; "-": standard output
+  std::string videoPath;    // empty: no video; "-": standard output
+  VideoFormat videoFormat = VideoFormat::None;
+  int32_t fps = 60;
+  int64_t videoEvery = 1;
+  int32_t videoWidth = 0;  // the video's size: the frame size unless --video-size
+  int32_t videoHeight = 0;
+  bool quiet = false;
   bool help = false;
+  bool version = false;
 };
 
 // Reads argv into options; false with a one-line message for a bad argument or an output path
 // that cannot be written.
 bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* error);
+
+// The format a video file name asks for by its extension; None when it names none of them.
+VideoFormat videoFormatOfName(const std::string& path);
 
 extern const char* const kRenderUsage;

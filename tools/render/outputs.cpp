@@ -11,6 +11,7 @@
 
 #include "app/discs.h"
 #include "draw/surface.h"
+#include "tools/render/output_file.h"
 
 uint64_t pixelHash(const kxSurface& surface) {
   uint64_t hash = 0xcbf29ce484222325ull;
@@ -86,19 +87,16 @@ std::string stateLine(const DiscSet& discs, int64_t frame, bool withColours) {
 }
 
 bool writePng(const std::string& path, const kxSurface& surface, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    *error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(static_cast<size_t>(surface.Width()) * 3);
-  bool ok = info && writeRows(png, info, file, surface, row.data());
-  png_destroy_write_struct(&png, info ? &info : nullptr);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) *error = "writing '" + path + "' failed";
-  return ok;
+  return writeWholeFile(path, error, [&](FILE* file, std::string* why) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(static_cast<size_t>(surface.Width()) * 3);
+    errno = 0;
+    const bool ok = info && writeRows(png, info, file, surface, row.data());
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!ok) *why = "writing '" + path + "' failed" + (errno ? ": " + std::string(std::strerror(errno)) : "");
+    return ok;
+  });
 }
 
 PackingMeasures measurePacking(const DiscSet& discs, int32_t width, int32_t height) {
