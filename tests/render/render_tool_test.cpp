@@ -1,113 +1,18 @@
 // orbwick-render: its outputs on their own (hash, PNG, name patterns) and the tool as a user
 // runs it: bad arguments, state lines, PNG frames, metrics, and the pinned frame hashes.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "draw/surface.h"
-#include "platform/headless/headless.h"
+#include "tests/render/tool_fixture.h"
 #include "tools/render/options.h"
 #include "tools/render/outputs.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct Png {
-  bool ok = false;
-  uint32_t width = 0, height = 0;
-  int bitDepth = 0, colourType = 0;
-  std::vector<uint8_t> rgb;
-};
-
-// libpng jumps back here on a damaged file; nothing with a destructor lives in this frame.
-bool decodeRows(png_structp png, png_infop info, FILE* file, Png* out) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  png_read_info(png, info);
-  out->width = png_get_image_width(png, info);
-  out->height = png_get_image_height(png, info);
-  out->bitDepth = png_get_bit_depth(png, info);
-  out->colourType = png_get_color_type(png, info);
-  if (out->colourType != PNG_COLOR_TYPE_RGB || out->bitDepth != 8) return false;
-  out->rgb.resize(static_cast<size_t>(out->width) * out->height * 3);
-  for (uint32_t y = 0; y < out->height; ++y)
-    png_read_row(png, &out->rgb[y * out->width * 3], nullptr);
-  png_read_end(png, nullptr);
-  return true;
-}
-
-Png readPng(const fs::path& path) {
-  Png out;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return out;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  out.ok = decodeRows(png, info, file, &out);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return out;
-}
-
-class RenderToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    headless::reset();
-    dir = fs::temp_directory_path() /
-          ("orbwick-render-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "run");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs the tool in dir/run with the arguments (each quoted for the shell); the exit code.
-  int run(const std::vector<std::string>& args) {
-    std::string command = "cd '" + (dir / "run").string() + "' && '" ORB_RENDER_TOOL "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    out = readText(dir / "out");
-    err = readText(dir / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::vector<std::string> written() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir / "run"))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir;
-  std::string out, err;
-};
 
 TEST_F(RenderToolTest, PixelHashIsFnv1aOfTheLittleEndianWords) {
   kxSurface one(1, 1), two(2, 1);

@@ -26,9 +26,9 @@ struct Kind {
   const char* options;
 };
 const Kind kKinds[] = {
-    {VideoFormat::Mp4, "mp4", "libx264", AV_PIX_FMT_YUV420P, "preset=medium:crf=18"},
+    {VideoFormat::Mp4, "mp4", "libx264", AV_PIX_FMT_YUV420P, "preset=medium:crf=15"},
     {VideoFormat::WebM, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
-     "crf=30:b=0:deadline=good:cpu-used=4:row-mt=1"},
+     "crf=24:b=0:deadline=good:cpu-used=4:row-mt=1"},
     {VideoFormat::Matroska, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:g=1:slicecrc=1"},
     {VideoFormat::Gif, "gif", "gif", AV_PIX_FMT_PAL8, ""},
 };
