@@ -4,7 +4,8 @@
 set -eu
 
 build_pkgs="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2"
+  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
 test_pkgs="xvfb openbox xdotool wmctrl x11-utils imagemagick clang libclang-rt-14-dev"
 run_pkgs=""
 bench_pkgs="libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb python3"
