@@ -40,8 +40,11 @@ void catchStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool gProgressOpen = false;  // the progress line on the terminal awaits its end
+
 bool fail(const std::string& message) {
-  std::fprintf(stderr, "orbwick-render: %s\n", message.c_str());
+  std::fprintf(stderr, "%sorbwick-render: %s\n", gProgressOpen ? "\n" : "", message.c_str());
+  gProgressOpen = false;
   return false;
 }
 
@@ -166,11 +169,14 @@ bool run(const RenderOptions& o) {
     if (ok && outputs.video && k % o.videoEvery == 0)
       ok = outputs.video->Add(*surface, &error) || fail(error);
     if (ok) done = k;
-    if (progress && (k % 10 == 0 || k == o.frames))
+    if (progress && (k % 10 == 0 || k == o.frames)) {
       std::fprintf(stderr, "\rframe %" PRId64 " of %" PRId64 "%s", k, o.frames,
                    k == o.frames ? "\n" : "");
+      gProgressOpen = k < o.frames;
+    }
   }
-  if (progress && done < o.frames) std::fputc('\n', stderr);
+  if (gProgressOpen) std::fputc('\n', stderr);
+  gProgressOpen = false;
   // A run stopped early still ends its state with the last frame made.
   if (ok && state && done < o.frames && done % o.stateEvery != 0)
     ok = state->WriteLine(stateLine(discs, done, false), &error) || fail(error);
