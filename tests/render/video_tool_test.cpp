@@ -3,8 +3,10 @@
 // signal or a full disk, and the progress line.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -238,6 +240,7 @@ TEST_F(VideoToolTest, AFileThatCannotBeFinishedLeavesNothingUnderItsName) {
       {"--video", "v.mp4"},
       {"--state", "v.mkv"},
       {"--metrics", "v.mkv", "--frames", "3000"},
+      {"--png", "f-%d.png", "--size", "512x512"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
@@ -248,9 +251,33 @@ TEST_F(VideoToolTest, AFileThatCannotBeFinishedLeavesNothingUnderItsName) {
     EXPECT_EQ(wait(spawn(all, 64 * 1024)), 1);
     expectOneLine();
     EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-    EXPECT_EQ(written(), std::vector<std::string>{"v.mkv"});
+    // The frames before the one that failed are whole PNGs; nothing else is new.
+    std::vector<std::string> names = written();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) {
+                                 return name.compare(0, 2, "f-") == 0 &&
+                                        readPng(dir / "run" / name).ok;
+                               }),
+                names.end());
+    EXPECT_EQ(names, std::vector<std::string>{"v.mkv"});
     EXPECT_EQ(readText(dir / "run" / "v.mkv"), "older\n");
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
   }
+}
+
+TEST_F(VideoToolTest, AnOutputReplacesItsFileWholeAndWritesThroughALink) {
+  std::ofstream(dir / "run" / "target.csv") << "older\n";
+  fs::create_symlink("target.csv", dir / "run" / "m.csv");
+  ASSERT_EQ(run({"--size", "64x48", "--frames", "3", "--metrics", "m.csv"}), 0) << err;
+  EXPECT_TRUE(fs::is_symlink(dir / "run" / "m.csv"));
+  EXPECT_EQ(linesOf(readText(dir / "run" / "target.csv")).size(), 4u);
+  EXPECT_EQ(written(), (std::vector<std::string>{"m.csv", "target.csv"}));
+  // The file gets the permissions a plain open would give it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "run" / "target.csv").permissions()),
+            0666 & ~mask);
 }
 
 TEST_F(VideoToolTest, ProgressGoesToATerminalOnly) {

@@ -52,6 +52,11 @@ void appendList(std::string& line, const char* name, uint32_t count, Get get) {
   line += ']';
 }
 
+// libpng's errors come back as a false result with the system's reason, not as its own lines
+// on stderr.
+void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onPngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by jumping back here; nothing with a destructor lives in this frame.
 bool writeRows(png_structp png, png_infop info, FILE* file, const kxSurface& surface,
                png_bytep row) {
@@ -88,7 +93,8 @@ std::string stateLine(const DiscSet& discs, int64_t frame, bool withColours) {
 
 bool writePng(const std::string& path, const kxSurface& surface, std::string* error) {
   return writeWholeFile(path, error, [&](FILE* file, std::string* why) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<size_t>(surface.Width()) * 3);
     errno = 0;
