@@ -78,19 +78,20 @@ class VideoOutput {
   // Codes the frames still queued and finishes the container under its name.
   bool Finish(std::string* error) {
     std::string why;
-    if (!queue_->Close(&why) || !encoder_->Finish(&why)) {
-      *error = "writing " + file_.Shown() + " failed: " + why;
-      return false;
-    }
+    if (!queue_->Close(&why) || !encoder_->Finish(&why)) return Failed(why, error);
     return file_.Commit(error);
   }
   int64_t Frames() const { return encoder_ ? encoder_->Frames() : 0; }
   std::string Shown() const { return file_.Shown(); }
 
  private:
+  // The encoder's thread stopped on an error: its reason.
   bool Failed(std::string* error) {
     std::string why;
     queue_->Close(&why);
+    return Failed(why, error);
+  }
+  bool Failed(const std::string& why, std::string* error) {
     *error = "writing " + file_.Shown() + " failed: " + why;
     return false;
   }
