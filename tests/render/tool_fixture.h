@@ -116,13 +116,14 @@ class RenderToolTest : public ::testing::Test {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  // Waits for a spawned tool: its exit code, or 128 + the signal that killed it; reads its output.
+  // Waits for a spawned tool: its exit code, or minus the signal that killed it (so that a tool
+  // that exits 130 after SIGINT is told from one that SIGINT killed); reads its output.
   int wait(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     out = readText(dir / "out");
     err = readText(dir / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
   std::vector<std::string> written() const {
     std::vector<std::string> names;

@@ -182,26 +182,31 @@ TEST_F(VideoToolTest, DashIsStandardOutputForEveryFileOutput) {
 }
 
 TEST_F(VideoToolTest, AStopSignalFinishesTheVideoWithTheFramesSoFar) {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  const struct {
+    int signal;
+    const char* video;  // an MP4 is unplayable without the index its end writes
+  } cases[] = {{SIGINT, "v.mkv"}, {SIGTERM, "v.mkv"}, {SIGINT, "v.mp4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + " " + c.video);
     const pid_t pid = spawn({"--size", "64x48", "--frames", "1000000000", "--png", "f-%03d.png",
-                             "--video", "v.mkv", "--state", "s.jsonl"});
+                             "--video", c.video, "--state", "s.jsonl"});
     ASSERT_GT(pid, 0);
     // Mid-run: once the tool has written frame 20.
     for (int i = 0; i < 6000 && !fs::exists(dir / "run" / "f-020.png"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(pid, signal);
-    EXPECT_EQ(wait(pid), 128 + signal) << err;
+    kill(pid, c.signal);
+    EXPECT_EQ(wait(pid), 128 + c.signal) << err;
     expectOneLine();
     EXPECT_FALSE(temporaryLeft());
-    const DecodedVideo v = decodeVideo((dir / "run" / "v.mkv").string());
+    const DecodedVideo v = decodeVideo((dir / "run" / c.video).string());
     ASSERT_TRUE(v.ok) << v.error;
     ASSERT_GE(v.frames.size(), 20u);
     // The message tells how many frames the video holds, and every frame made is in it.
     EXPECT_NE(err.find("holds " + std::to_string(v.frames.size()) + " frames"), std::string::npos)
         << err;
+    EXPECT_TRUE(frame(static_cast<int64_t>(v.frames.size())).ok);
     EXPECT_FALSE(frame(static_cast<int64_t>(v.frames.size()) + 1).ok);
-    for (size_t i = 0; i < v.frames.size(); ++i)
+    for (size_t i = 0; std::string(c.video) == "v.mkv" && i < v.frames.size(); ++i)
       EXPECT_TRUE(v.frames[i] == frame(static_cast<int64_t>(i) + 1).rgb) << i;
     // The state ends with the last frame made.
     const std::vector<std::string> lines = linesOf(readText(dir / "run" / "s.jsonl"));
