@@ -29,10 +29,13 @@ struct Reader {
 
 int swsColourspace(AVColorSpace space) {
   switch (space) {
-    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_BT709:
+      return SWS_CS_ITU709;
     case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
-    default: return SWS_CS_DEFAULT;
+    case AVCOL_SPC_SMPTE170M:
+      return SWS_CS_ITU601;
+    default:
+      return SWS_CS_DEFAULT;
   }
 }
 
@@ -51,9 +54,9 @@ bool convert(Reader& r, DecodedVideo* out) {
     out->fullRange = f->color_range == AVCOL_RANGE_JPEG;
   }
   r.converter = sws_getCachedContext(
-      r.converter, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-      f->height, AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-      nullptr, nullptr);
+      r.converter, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
+      AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
+      nullptr);
   if (!r.converter) return false;
   const int* matrix = sws_getCoefficients(swsColourspace(f->colorspace));
   sws_setColorspaceDetails(r.converter, matrix, f->color_range == AVCOL_RANGE_JPEG, matrix, 1, 0,
@@ -103,7 +106,8 @@ DecodedVideo decodeVideo(const std::string& path) {
   out.codec = codec->name;
   out.width = stream->codecpar->width;
   out.height = stream->codecpar->height;
-  const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+  const AVRational rate =
+      stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
   out.rateNum = rate.num;
   out.rateDen = rate.den;
   while (av_read_frame(r.input, r.packet) >= 0) {
@@ -123,14 +127,14 @@ DecodedVideo decodeVideo(const std::string& path) {
 
 std::vector<uint8_t> toYuv420(const std::vector<uint8_t>& rgb, int width, int height,
                               int colourMatrix, bool fullRange) {
-  SwsContext* c = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,
-                                 AV_PIX_FMT_YUV420P,
+  SwsContext* c = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
                                  nullptr, nullptr);
   const int* matrix = sws_getCoefficients(swsColourspace(static_cast<AVColorSpace>(colourMatrix)));
   sws_setColorspaceDetails(c, matrix, 1, matrix, fullRange, 0, 1 << 16, 1 << 16);
   const int cw = (width + 1) / 2, ch = (height + 1) / 2;
-  std::vector<uint8_t> planes(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch);
+  std::vector<uint8_t> planes(static_cast<size_t>(width) * height +
+                              2 * static_cast<size_t>(cw) * ch);
   uint8_t* const target[4] = {planes.data(), planes.data() + width * height,
                               planes.data() + width * height + cw * ch, nullptr};
   const int stride[4] = {width, cw, cw, 0};

@@ -11,7 +11,7 @@ struct DecodedVideo {
   std::string error;
   std::string codec;  // the decoder's name
   int width = 0, height = 0;
-  int rateNum = 0, rateDen = 1;  // the stream's frame rate
+  int rateNum = 0, rateDen = 1;              // the stream's frame rate
   std::vector<std::vector<uint8_t>> frames;  // RGB, rows top first
   // For a 4:2:0 stream, each frame's planes as decoded: Y, then Cb and Cr at half size.
   std::vector<std::vector<uint8_t>> planes;
@@ -26,5 +26,6 @@ DecodedVideo decodeVideo(const std::string& path);
 std::vector<uint8_t> toYuv420(const std::vector<uint8_t>& rgb, int width, int height,
                               int colourMatrix, bool fullRange);
 
-// Peak signal-to-noise ratio in dB of two pictures of one size, over all their samples (infinite when equal).
+// Peak signal-to-noise ratio in dB of two pictures of one size, over all their samples (infinite
+// when equal).
 double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

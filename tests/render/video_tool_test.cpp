@@ -3,8 +3,8 @@
 // signal or a full disk, and the progress line.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +71,10 @@ TEST_F(VideoToolTest, LossyVideosHaveTheFramesSizeAndRateAndStayNearThePngs) {
       {{"--video", "v.mp4"}, "v.mp4", "h264", 1, 60},
       {{"--video", "v.webm"}, "v.webm", "vp9", 1, 60},
       {{"--video", "v.mp4", "--video-every", "5", "--fps", "24", "--png-every", "5"},
-       "v.mp4", "h264", 5, 24},
+       "v.mp4",
+       "h264",
+       5,
+       24},
       {{"--video", "v.video", "--format", "webm", "--fps", "30"}, "v.video", "vp9", 1, 30},
       // A stream cannot go back to its start: fragments carry the index.
       {{"--video", "-", "--format", "mp4"}, "-", "h264", 1, 60},
@@ -143,8 +146,8 @@ TEST_F(VideoToolTest, GifHasEveryFrameAtItsSize) {
   } cases[] = {{nullptr, 200, 120}, {"100x60", 100, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    std::vector<std::string> args = {"--size",     "200x120", "--frames", "50",
-                                     "--png",      "f-%03d.png", "--video", "v.gif"};
+    std::vector<std::string> args = {"--size", "200x120",    "--frames", "50",
+                                     "--png",  "f-%03d.png", "--video",  "v.gif"};
     if (c.size) args.insert(args.end(), {"--video-size", c.size});
     ASSERT_EQ(run(args), 0) << err;
     const DecodedVideo v = decodeVideo((dir / "run" / "v.gif").string());
@@ -176,9 +179,9 @@ TEST_F(VideoToolTest, DashIsStandardOutputForEveryFileOutput) {
   ASSERT_TRUE(v.ok) << v.error;
   ASSERT_EQ(v.frames.size(), 8u);
   for (int64_t k = 1; k <= 8; ++k) EXPECT_TRUE(v.frames[k - 1] == frame(k).rgb) << k;
-  EXPECT_EQ(written(), (std::vector<std::string>{"f-001.png", "f-002.png", "f-003.png",
-                                                 "f-004.png", "f-005.png", "f-006.png",
-                                                 "f-007.png", "f-008.png", "m.csv", "s.jsonl"}));
+  EXPECT_EQ(written(), (std::vector<std::string>{"f-001.png", "f-002.png", "f-003.png", "f-004.png",
+                                                 "f-005.png", "f-006.png", "f-007.png", "f-008.png",
+                                                 "m.csv", "s.jsonl"}));
 }
 
 TEST_F(VideoToolTest, AStopSignalFinishesTheVideoWithTheFramesSoFar) {
@@ -233,8 +236,9 @@ TEST_F(VideoToolTest, AFullDeviceFailsWithOneLine) {
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
   }
   // Standard output on the full device.
-  EXPECT_EQ(wait(spawn({"--size", "64x48", "--frames", "200", "--video", "-"}, RLIM_INFINITY, nullptr,
-                         "/dev/full")), 1);
+  EXPECT_EQ(wait(spawn({"--size", "64x48", "--frames", "200", "--video", "-"}, RLIM_INFINITY,
+                       nullptr, "/dev/full")),
+            1);
   expectOneLine();
   EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
 }

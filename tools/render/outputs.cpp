@@ -100,7 +100,8 @@ bool writePng(const std::string& path, const kxSurface& surface, std::string* er
     errno = 0;
     const bool ok = info && writeRows(png, info, file, surface, row.data());
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (!ok) *why = "writing '" + path + "' failed" + (errno ? ": " + std::string(std::strerror(errno)) : "");
+    const std::string reason = errno ? std::string(": ") + std::strerror(errno) : "";
+    if (!ok) *why = "writing '" + path + "' failed" + reason;
     return ok;
   });
 }

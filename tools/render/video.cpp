@@ -99,8 +99,7 @@ int VideoEncoder::Codec::Open(const std::string& url, std::string* what) {
     encoder->color_trc = AVCOL_TRC_BT709;
     encoder->color_range = AVCOL_RANGE_MPEG;
   }
-  if (container->oformat->flags & AVFMT_GLOBALHEADER)
-    encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (container->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
   av_dict_parse_string(&options, kind->options, "=", ":", 0);
   r = avcodec_open2(encoder, codec, &options);
@@ -124,9 +123,9 @@ int VideoEncoder::Codec::Open(const std::string& url, std::string* what) {
   if (resized || yuv) {
     const AVPixelFormat to = kind->format == VideoFormat::Gif ? AV_PIX_FMT_BGR0 : kind->pixels;
     // Area averaging when scaling down; full-resolution colour before it is subsampled.
-    scaler = sws_getContext(s.sourceWidth, s.sourceHeight, AV_PIX_FMT_BGR0, s.width, s.height, to,
-                            SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
-                            nullptr);
+    scaler =
+        sws_getContext(s.sourceWidth, s.sourceHeight, AV_PIX_FMT_BGR0, s.width, s.height, to,
+                       SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
     if (!scaler) return AVERROR(ENOMEM);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     if (yuv) sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -173,8 +172,7 @@ void VideoEncoder::Codec::Fill(const uint32_t* pixels) {
     }
     std::memcpy(frame->data[1], palette.Entries(), AVPALETTE_SIZE);
   } else if (scaler) {
-    sws_scale(scaler, source, sourceStride, 0, settings.sourceHeight, frame->data,
-              frame->linesize);
+    sws_scale(scaler, source, sourceStride, 0, settings.sourceHeight, frame->data, frame->linesize);
   } else {
     av_image_copy_plane(frame->data[0], frame->linesize[0], source[0], sourceStride[0],
                         sourceStride[0], settings.sourceHeight);
