@@ -4,8 +4,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/assert.h"
 #include "geometry/predicates.h"
 #include "geometry/quadedge.h"
+#include "geometry/validate.h"
 
 namespace {
 bool IsEndpoint(const Point2& x, Edge* e) {
@@ -44,6 +46,7 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
   // triangles than edges; a longer walk is going round in circles on rounding errors.
   uint32_t steps = edges.LiveCount();
   if (steps == 0) return LocateByScan(x);
+  KX_ASSERT(startingEdge && startingEdge->quarter == 0);
   Edge* e = startingEdge;
   const Point2* o = e->Org();
   const Point2* d = e->Dest();
@@ -142,5 +145,9 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
       e = e->Onext()->Lprev();
     }
   }
+#if defined(KX_CHECK_MESH) && KX_CHECK_MESH
+  // Debug builds check the whole mesh after every new vertex.
+  if (const char* why = validate(*this)) kxAssertFailed(why, __FILE__, __LINE__);
+#endif
   return {SiteOutcome::Vertex, points.IndexOf(p)};
 }

@@ -126,10 +126,12 @@ void DelaunayMesh::Splice(Edge* a, Edge* b) {
 
 // The Onext of a primal edge is primal, and its Rot the next quarter.
 void DelaunayMesh::SplicePrimal(Edge* a, Edge* b) {
+  KX_ASSERT(a->quarter % 2 == 0 && b->quarter % 2 == 0);
   ExchangeRings(a, b, a->onext + 1, b->onext + 1);
 }
 
 void DelaunayMesh::DeleteEdge(Edge* e) {
+  KX_ASSERT(e->Record()->state == 0);  // in the mesh, not released already
   SplicePrimal(e, e->PrimalOprev());
   SplicePrimal(e->Sym(), e->Sym()->PrimalOprev());
   QuadEdge* record = e->Record();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/assert.h"
 #include "core/point2.h"
 #include "core/pool.h"
 
@@ -31,8 +32,14 @@ struct Edge {
   // its Rot is the next quarter, the edges round a primal edge's origin are primal and those
   // round a dual one dual, and InvRot of a dual quarter is the previous quarter, so these read
   // one quarter index fewer.
-  Edge* PrimalOprev() { return (this + 1)->onext->Rot(); }
-  Edge* PrimalDprev() { return InvRot()->onext - 1; }
+  Edge* PrimalOprev() {
+    KX_ASSERT(quarter % 2 == 0);
+    return (this + 1)->onext->Rot();
+  }
+  Edge* PrimalDprev() {
+    KX_ASSERT(quarter % 2 == 0);
+    return InvRot()->onext - 1;
+  }
   Point2*& Org() { return data; }
   Point2*& Dest() { return Sym()->data; }
   QuadEdge* Record();
