@@ -55,7 +55,7 @@ debug-test: deps-test
 sanitize-test:
 	@if [ -f tests/sanitize.sh ]; then tests/sanitize.sh $(BUILD)-asan $(JOBS); fi
 
-bench: deps-bench
+bench: deps-bench $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DORB_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
