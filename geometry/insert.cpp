@@ -46,7 +46,7 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
   // triangles than edges; a longer walk is going round in circles on rounding errors.
   uint32_t steps = edges.LiveCount();
   if (steps == 0) return LocateByScan(x);
-  KX_ASSERT(startingEdge && startingEdge->quarter == 0);
+  KX_ASSERT(startingEdge && startingEdge->quarter == 0 && startingEdge->Record()->state == 0);
   Edge* e = startingEdge;
   const Point2* o = e->Org();
   const Point2* d = e->Dest();

@@ -44,6 +44,8 @@ const BrokenInvariant kBroken[] = {
        a.Release(element);
      },
      "broken: count != 0"},
+    {"PoolElementsTooSmallForTheLink", [] { kxPool().Init(kxPool::kMinElementSize - 1, 64); },
+     "broken: elementSize_ >= kMinElementSize"},
 };
 
 class BrokenCoreInvariant : public testing::TestWithParam<BrokenInvariant> {};
