@@ -1,10 +1,13 @@
 # Orbwick: `make run` builds and starts the program, `make test` builds and runs every test.
-# Each target installs the Debian packages it needs first, when they are missing.
+# Each target installs the Debian packages it needs first, when they are missing. `make run` and
+# `make build` need only what the program and its tools need; the tests join the build at the
+# first `make test` (CTest's BUILD_TESTING), the benchmarks at the first `make bench`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test unit-test sanitize-test compilers-test bench install clean deps-build deps-test deps-bench
+.PHONY: all build run test unit-test sanitize-test compilers-test debug debug-test bench install \
+	clean deps-build deps-test deps-bench
 
 all: build
 
@@ -16,7 +19,7 @@ deps-bench:
 	@scripts/setup-deps.sh bench
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,23 +27,36 @@ build: deps-build $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/orbwick
 
-# Unit tests, the tools' tests and the end-to-end test in a real X server, then the frames of a
-# Clang build against those of the GCC build, then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Unit tests, the tools' tests and the end-to-end test in a real X server, the core and geometry
+# tests in the Debug build, then the frames of a Clang build against those of the GCC build, then
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps-test
-	@$(MAKE) --no-print-directory build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory debug-test
 	@$(MAKE) --no-print-directory compilers-test
 	@$(MAKE) --no-print-directory sanitize-test
 
 compilers-test:
 	tests/compilers/same_frames.sh $(BUILD) $(BUILD)-clang $(JOBS)
 
+# The Debug build (CMakePresets.json, in build-debug): -Og with debug information and every
+# invariant checked, the mesh after each insertion too.
+debug: deps-test
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+debug-test: deps-test
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS) --target core_tests geometry_tests
+	ctest --preset debug -j $(JOBS) -R '^(core|geometry)\.'
+
 sanitize-test:
 	@if [ -f tests/sanitize.sh ]; then tests/sanitize.sh $(BUILD)-asan $(JOBS); fi
 
-bench: deps-bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+bench: deps-bench $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DORB_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
 
@@ -48,4 +64,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang build-debug

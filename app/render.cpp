@@ -234,10 +234,10 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
   constexpr int32_t kBlock = 64;  // rows whose runs are worked out together, so the roots overlap
   int32_t runs[kBlock][4];        // drawn from, drawn to, solid from, solid to
   constexpr int32_t kAhead = 4;   // rows between asking for a row's rims and drawing them
-  for (int32_t top = y0; top < y1; top += kBlock) {
-    const int32_t rows = std::min(kBlock, y1 - top);
+  for (int32_t blockTop = y0; blockTop < y1; blockTop += kBlock) {
+    const int32_t rows = std::min(kBlock, y1 - blockTop);
     for (int32_t k = 0; k < rows; ++k) {
-      const int64_t dy = static_cast<int64_t>((cy - (top + k)) * 16);
+      const int64_t dy = static_cast<int64_t>((cy - (blockTop + k)) * 16);
       const int64_t drawn = rim.outer - 1 - dy * dy, solid = solidLimit - dy * dy;
       int64_t a, b;
       rootsOf(drawn, solid, a, b);
@@ -255,13 +255,13 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
       // a new cache line, and the rows lie too far apart for the processor to guess them.
       if (k + kAhead < rows && runs[k + kAhead][0] <= runs[k + kAhead][1]) {
         const uint32_t* ahead =
-            pixels + static_cast<size_t>(top + k + kAhead) * static_cast<size_t>(width) + x0;
+            pixels + static_cast<size_t>(blockTop + k + kAhead) * static_cast<size_t>(width) + x0;
         __builtin_prefetch(ahead + runs[k + kAhead][0], 1);
         __builtin_prefetch(ahead + runs[k + kAhead][1], 1);
       }
       const int64_t ja = runs[k][0], jb = runs[k][1], jc = runs[k][2], jd = runs[k][3];
       if (ja > jb) continue;  // the row misses the disc
-      const int32_t y = top + k;
+      const int32_t y = blockTop + k;
       const int64_t dy = static_cast<int64_t>((cy - y) * 16);
       const uint32_t dy2 = static_cast<uint32_t>(dy * dy);
       uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) + x0;

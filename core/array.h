@@ -1,13 +1,14 @@
 // kxArray: the framework's one container. Two words: the element pointer and the count stored
 // doubled with the fixed-size flag in bit 0. The room is never stored; it follows from the count
 // as a power of two. Storage comes from the general heap or, for the instances that name it, from
-// the memory manager.
+// the memory manager. Elements are plain data, moved and copied as bytes.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "core/assert.h"
 #include "core/heap.h"
 #include "core/point2.h"
 
@@ -35,6 +36,8 @@ struct kxArraySlots<Point2> {
 
 template <typename T, typename Storage = kxHeapStorage>
 class kxArray {
+  static_assert(std::is_trivially_copyable_v<T>, "elements are copied with memcpy");
+
  public:
   constexpr kxArray() : data(nullptr), word(0) {}
   ~kxArray() { Clear(); }
@@ -90,6 +93,7 @@ class kxArray {
 
   // Removes element i, moving the later ones down; the removed element is overwritten.
   void RemoveAt(uint32_t i) {
+    KX_ASSERT(i < Count());
     if (word & 1u) return;
     const uint32_t count = Count();
     for (uint32_t j = i; j + 1 < count; ++j) data[j] = data[j + 1];
@@ -121,12 +125,8 @@ class kxArray {
     if (!fresh) return false;
     kxArraySlots<T>::Init(fresh, slots);
     const uint32_t keep = count < slots ? count : slots;
-    if constexpr (std::is_trivially_copyable_v<T>) {
-      // The few elements of a small array are copied without the set-up of a vector loop.
-      if (keep != 0) std::memcpy(fresh, data, sizeof(T) * keep);
-    } else {
-      for (uint32_t i = 0; i < keep; ++i) fresh[i] = data[i];
-    }
+    // The few elements of a small array are copied without the set-up of a vector loop.
+    if (keep != 0) std::memcpy(fresh, data, sizeof(T) * keep);
     if (data) Storage::Release(data);
     data = fresh;
     return true;

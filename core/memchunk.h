@@ -8,7 +8,7 @@
 
 class kxMemChunk : public kxBase {
  public:
-  explicit kxMemChunk(uint32_t size) { Init(size); }
+  explicit kxMemChunk(uint32_t size_) { Init(size_); }
   kxMemChunk(const kxMemChunk&) = delete;
   kxMemChunk& operator=(const kxMemChunk&) = delete;
 

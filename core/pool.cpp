@@ -2,6 +2,7 @@
 #include "core/pool.h"
 
 void kxPool::Init(uint32_t elementSize_, uint32_t chunkSize_) {
+  KX_ASSERT(elementSize_ >= kMinElementSize);
   elementSize = elementSize_;
   chunkSize = chunkSize_;
   perChunk = elementSize ? chunkSize / elementSize : 0;

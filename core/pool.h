@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/array.h"
+#include "core/assert.h"
 
 class kxPool {
  public:
@@ -37,6 +38,7 @@ class kxPool {
     return AllocInNewChunk();
   }
   void Release(void* element) {  // element must be live and from this pool
+    KX_ASSERT(count != 0 && Contains(element));
     std::memcpy(element, &freeList, sizeof freeList);
     freeList = element;
     --count;

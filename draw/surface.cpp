@@ -19,11 +19,11 @@ size_t index(int32_t x, int32_t y, int32_t width) {
 
 }  // namespace
 
-kxSurface::kxSurface(int32_t width, int32_t height)
+kxSurface::kxSurface(int32_t width_, int32_t height_)
     : sharedCount(nullptr),
       ok(false),
-      width(width),
-      height(height),
+      width(width_),
+      height(height_),
       originX(0),
       originY(0),
       pixels(nullptr),

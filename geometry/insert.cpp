@@ -4,8 +4,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/assert.h"
 #include "geometry/predicates.h"
 #include "geometry/quadedge.h"
+#include "geometry/validate.h"
 
 namespace {
 bool IsEndpoint(const Point2& x, Edge* e) {
@@ -44,6 +46,7 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
   // triangles than edges; a longer walk is going round in circles on rounding errors.
   uint32_t steps = edges.LiveCount();
   if (steps == 0) return LocateByScan(x);
+  KX_ASSERT(startingEdge && startingEdge->quarter == 0 && startingEdge->Record()->state == 0);
   Edge* e = startingEdge;
   const Point2* o = e->Org();
   const Point2* d = e->Dest();
@@ -53,13 +56,8 @@ Edge* DelaunayMesh::Locate(const Point2& x) {
     std::swap(o, d);
     if (--steps == 0) return LocateByScan(x);
   }
-  // From here x is never right of e: it was right of the old e, which is Sym of the new one, or
-  // it was found not right of the new e. Onext(e) starts at o and Dprev(e) ends at d, so a step
-  // brings one new corner t, and only t can be the endpoint that equals x.
-  //
-  // Every test is RightOf(x, p, q) = Tri(x, q, p) > 0, made of the corners' offsets from x in
-  // double, (q.x - x.x)(p.y - x.y) - (q.y - x.y)(p.x - x.x): each corner's offsets are worked
-  // out once, when the step brings it, and carried along.
+  // From here x is never right of e, and each step brings one new corner t, the only one that
+  // can equal x; RightOf's offsets from x are worked out once per corner (docs/mesh.md).
   const double xx = x.x, xy = x.y;
   double ox = o->x - xx, oy = o->y - xy, dx = d->x - xx, dy = d->y - xy;
   for (;;) {
@@ -126,10 +124,8 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
     if (!base) return kOutOfMemory;  // the mesh is a valid subdivision, only not triangulated
     e = base->PrimalOprev();
   } while (e->Lnext() != startingEdge);
-  // Flip the suspect edges round p until each passes the in-circle test. When rounding makes
-  // the tests disagree (points far closer together than the tolerance, or far smaller than the
-  // corners), a flip could join p to a vertex it is already joined to and break the
-  // subdivision; such an edge stays. Every flip then gives p a new neighbour, so the loop ends.
+  // Flip the suspect edges round p until each passes the in-circle test; no flip joins p to a
+  // vertex it is already joined to, so the loop ends (docs/mesh.md).
   for (;;) {
     Edge* t = e->PrimalOprev();
     if (RightOf(*t->Dest(), e) && InCircle(*e->Org(), *t->Dest(), *e->Dest(), x) &&
@@ -142,5 +138,9 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
       e = e->Onext()->Lprev();
     }
   }
+#if defined(KX_CHECK_MESH) && KX_CHECK_MESH
+  // Debug builds check the whole mesh after every new vertex.
+  if (const char* why = validate(*this)) kxAssertFailed(why, __FILE__, __LINE__);
+#endif
   return {SiteOutcome::Vertex, points.IndexOf(p)};
 }

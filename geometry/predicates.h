@@ -30,10 +30,8 @@ inline bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Po
 }
 // x lies within 1e-6 of the segment from o to d, told by distances and the normalised line.
 bool OnSegmentByDistance(const Point2& x, const Point2& o, const Point2& d);
-// A point more than four tolerances from the line of a segment gets false from the full test
-// whatever the rounding, and that, the usual answer, is given without the square roots when
-// every coordinate is within 1e6 (every insertion asks this of the three sides of the bounding
-// triangle and of the edge it found). PrepareSide works out what this needs of the segment.
+// What OnSide needs of a segment, worked out once: far from its line the answer is false whatever
+// the rounding, and OnSide gives it without square roots (docs/mesh.md).
 inline DelaunayMesh::Side PrepareSide(const Point2& o, const Point2& d) {
   constexpr double kTolerance = 1e-6;
   constexpr float kLimit = 1e6f;

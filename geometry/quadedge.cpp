@@ -42,13 +42,8 @@ DelaunayMesh::DelaunayMesh(const Point2& a, const Point2& b, const Point2& c)
   startingEdge = ea;
 }
 
-// The square is centred on the origin, about which the program's points lie, when the origin is
-// inside, otherwise on the incentre; its half-side is half the centre's distance h to the
-// nearest side's line, so each of its points lies at least h (1 - 1/sqrt 2) > 0.29 h from every
-// line. No side is shorter than twice the inradius r, so twice the area such a point spans with
-// a side is at least 0.58 r h. It is kept only when that is far beyond the rounding of Tri (a
-// few ulps of the longest side squared), when 0.29 h is far beyond the 1e-6 of the on-segment
-// test, and when every corner is within the range where that test's first check decides alone.
+// A square about the origin (or else the incentre) whose points the full inside test accepts
+// whatever the rounding; left empty when the triangle gives none (the bounds: docs/mesh.md).
 void DelaunayMesh::SetCore() {
   double length[3];
   for (int i = 0; i < 3; ++i) {
@@ -126,10 +121,12 @@ void DelaunayMesh::Splice(Edge* a, Edge* b) {
 
 // The Onext of a primal edge is primal, and its Rot the next quarter.
 void DelaunayMesh::SplicePrimal(Edge* a, Edge* b) {
+  KX_ASSERT(a->quarter % 2 == 0 && b->quarter % 2 == 0);
   ExchangeRings(a, b, a->onext + 1, b->onext + 1);
 }
 
 void DelaunayMesh::DeleteEdge(Edge* e) {
+  KX_ASSERT(e->Record()->state == 0);  // in the mesh, not released already
   SplicePrimal(e, e->PrimalOprev());
   SplicePrimal(e->Sym(), e->Sym()->PrimalOprev());
   QuadEdge* record = e->Record();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/assert.h"
 #include "core/point2.h"
 #include "core/pool.h"
 
@@ -27,12 +28,16 @@ struct Edge {
   Edge* Lnext() { return InvRot()->Onext()->Rot(); }
   Edge* Lprev() { return Onext()->Sym(); }
   Edge* Dprev() { return InvRot()->Onext()->InvRot(); }
-  // The same steps for a primal edge (quarter 0 or 2), as every edge that carries points is:
-  // its Rot is the next quarter, the edges round a primal edge's origin are primal and those
-  // round a dual one dual, and InvRot of a dual quarter is the previous quarter, so these read
-  // one quarter index fewer.
-  Edge* PrimalOprev() { return (this + 1)->onext->Rot(); }
-  Edge* PrimalDprev() { return InvRot()->onext - 1; }
+  // Oprev and Dprev of a primal edge (quarter 0 or 2), reading one quarter index fewer
+  // (docs/mesh.md says why they agree).
+  Edge* PrimalOprev() {
+    KX_ASSERT(quarter % 2 == 0);
+    return (this + 1)->onext->Rot();
+  }
+  Edge* PrimalDprev() {
+    KX_ASSERT(quarter % 2 == 0);
+    return InvRot()->onext - 1;
+  }
   Point2*& Org() { return data; }
   Point2*& Dest() { return Sym()->data; }
   QuadEdge* Record();

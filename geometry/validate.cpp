@@ -1,12 +1,22 @@
 // Structural checks of a quad-edge mesh and the Delaunay check, walking the edge pool's slots.
 #include "geometry/validate.h"
 
+#include <cstdlib>
 #include <initializer_list>
 
 #include "geometry/predicates.h"
 #include "geometry/quadedge.h"
 
 namespace {
+
+// Scratch arrays come from the C heap, not the framework's: a check after an insertion then
+// changes none of the framework heap's counts and meets none of the refusals a test sets.
+struct ScratchStorage {
+  static void* Allocate(size_t bytes) { return std::malloc(bytes); }
+  static void Release(void* block) { std::free(block); }
+};
+template <typename T>
+using Scratch = kxArray<T, ScratchStorage>;
 
 bool LiveRecordQuarter(DelaunayMesh& mesh, Edge* e) {
   if (!mesh.edges.Contains(e) || e->quarter < 0 || e->quarter > 3) return false;
@@ -56,7 +66,7 @@ const char* validate(DelaunayMesh& mesh) {
 
   const char* why = nullptr;
   uint32_t inUse = 0;
-  kxArray<uint8_t> used;  // per vertex index
+  Scratch<uint8_t> used;  // per vertex index
   if (!used.SetCount(vertices, 2)) return "out of memory while validating";
   for (uint32_t v = 0; v < vertices; ++v) used[v] = 0;
   mesh.ForEachRecord([&](QuadEdge* record) {
@@ -71,9 +81,9 @@ const char* validate(DelaunayMesh& mesh) {
   mesh.ForEachRecord([&](QuadEdge* record) {
     if (why || record->state < 0) return;
     for (int i = 0; i < 4 && !why; ++i) why = CheckPoints(mesh, &record->quarters[i], i);
-    if (!why) {
-      used[static_cast<uint32_t>(mesh.points.IndexOf(record->quarters[0].data))] = 1;
-      used[static_cast<uint32_t>(mesh.points.IndexOf(record->quarters[2].data))] = 1;
+    for (int i = 0; i < 4 && !why; i += 2) {
+      const int32_t v = mesh.points.IndexOf(record->quarters[i].data);  // CheckPoints found it
+      if (v >= 0) used[static_cast<uint32_t>(v)] = 1;
     }
   });
   if (why) return why;
@@ -82,8 +92,8 @@ const char* validate(DelaunayMesh& mesh) {
     if (!used[v]) return "a vertex has no edge";
 
   // Every live record is reachable from startingEdge through onext links.
-  kxArray<uint8_t> reached;  // per record slot
-  kxArray<QuadEdge*> stack;
+  Scratch<uint8_t> reached;  // per record slot
+  Scratch<QuadEdge*> stack;
   uint32_t slots = 0;
   mesh.ForEachRecord([&](QuadEdge*) { ++slots; });
   if (!reached.SetCount(slots, 2)) return "out of memory while validating";

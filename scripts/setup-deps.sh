@@ -3,12 +3,14 @@
 # Usage: scripts/setup-deps.sh [build|test|run|bench]...   (no argument: everything)
 set -eu
 
-build_pkgs="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+build_pkgs="build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
-test_pkgs="xvfb openbox xdotool wmctrl x11-utils imagemagick clang libclang-rt-14-dev"
+test_pkgs="libgtest-dev libgmock-dev xvfb openbox xdotool wmctrl x11-utils imagemagick clang
+  libclang-rt-14-dev"
 run_pkgs=""
-bench_pkgs="libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb python3"
+bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb
+  python3"
 
 want=""
 [ $# -eq 0 ] && set -- build test run bench

@@ -273,6 +273,6 @@ TEST_P(DegenerateInsertion, KeepsAValidSubdivisionAfterEveryInsertion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DegenerateInsertion, testing::ValuesIn(kKinds),
-                         [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
 
 }  // namespace

@@ -222,9 +222,9 @@ std::vector<Shard> Shards() {
   return shards;
 }
 INSTANTIATE_TEST_SUITE_P(Shards, AllocationWalk, testing::ValuesIn(Shards()),
-                         [](const testing::TestParamInfo<Shard>& info) {
-                           return std::string(info.param.how == Refuse::Once ? "Once" : "From") +
-                                  std::to_string(info.param.index);
+                         [](const testing::TestParamInfo<Shard>& shard) {
+                           return std::string(shard.param.how == Refuse::Once ? "Once" : "From") +
+                                  std::to_string(shard.param.index);
                          });
 
 }  // namespace
