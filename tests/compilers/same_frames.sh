@@ -8,7 +8,7 @@ gcc_dir=$1
 clang_dir=${2:-build-clang}
 jobs=${3:-$(nproc)}
 command -v clang++ >/dev/null || { echo "FAIL: clang++ is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
-CC=clang CXX=clang++ cmake -S . -B "$clang_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$clang_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DBUILD_TESTING=OFF \
   -DORB_BENCH=OFF >/dev/null
 cmake --build "$clang_dir" -j "$jobs" --target orbwick-render >/dev/null
 out=$(mktemp -d)
