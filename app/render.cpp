@@ -59,32 +59,6 @@ uint32_t blend(uint32_t dst, uint32_t colour, uint32_t c) {
   return rb + ag;
 }
 
-// The plain pixel loop, one pixel after another with the squared distance carried along the
-// row in 64 bits; for discs whose distances in the box do not fit the 32-bit lanes below.
-void drawSerial(uint32_t* pixels, int32_t width, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
-                double cx, double cy, const DiscRim& rim, uint32_t colour) {
-  // Offsets are in sixteenths of a pixel from the centre to each pixel's top-left corner.
-  const int64_t dx = static_cast<int64_t>((x0 - cx) * 16);
-  for (int32_t y = y0; y < y1; ++y) {
-    const int64_t dy = static_cast<int64_t>((cy - y) * 16);
-    int64_t d2 = dx * dx + dy * dy;
-    int64_t step = 32 * dx;
-    uint32_t* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) + x0;
-    for (int32_t x = x0; x < x1; ++x, ++p) {
-      if (d2 < rim.outer) {
-        if (d2 <= rim.inner) {
-          *p = colour;
-        } else {
-          const uint32_t c = static_cast<uint32_t>(((rim.outer - d2) * rim.ramp) >> 8);
-          *p = blend(*p, colour, c);
-        }
-      }
-      d2 += step + 256;  // the next pixel's dx is 16 larger
-      step += 512;
-    }
-  }
-}
-
 // A disc whose every squared distance in its box, and whose outer radius, lie below 2^32 is
 // drawn in unsigned 32-bit words: the pixel rule of the serial loop, four pixels at a time.
 typedef uint32_t Lanes __attribute__((vector_size(16)));
@@ -96,17 +70,11 @@ struct Paint {
   Halves alphaGreen;  // (colour >> 8) & 0x00FF00FF
 };
 
-// One pixel with squared corner distance d2, exactly as the serial loop treats it.
-inline uint32_t paintOne(uint32_t dst, uint32_t d2, const Paint& p) {
-  if (d2 >= p.outer) return dst;
-  if (d2 <= p.inner) return p.colour;
-  return blend(dst, p.colour, ((p.outer - d2) * p.ramp) >> 8);
-}
-
-// Four pixels from `at`, the first with corner offset u (sixteenths) on a row whose squared
-// vertical offset is dy2. Lane l's distance is the first one plus l × 32u + 256 l², as the
-// serial loop steps it; pixels outside the disc are written back unchanged.
-inline void paintFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p) {
+// Four rim pixels from `at`, the first with corner offset u (sixteenths) on a row whose squared
+// vertical offset is dy2, blended by their coverage as the serial loop blends them; lanes from
+// `count` on are written back unchanged. Lane l's distance is the first one plus l × 32u +
+// 256 l², as the serial loop steps it.
+inline void blendFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p, uint32_t count) {
   const uint32_t d0 = u * u + dy2, t = 32u * u;
   const Lanes d2 = {d0, d0 + t + 256u, d0 + 2u * t + 1024u, d0 + 3u * t + 2304u};
   Lanes dst;
@@ -124,24 +92,40 @@ inline void paintFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p) {
   const Lanes ag =
       (reinterpret_cast<Lanes>(reinterpret_cast<Halves>((dst >> 8) & 0x00FF00FFu) * w) &
        0xFF00FF00u) + (reinterpret_cast<Lanes>(p.alphaGreen * cc) & 0xFF00FF00u);
-  const Lanes solid = reinterpret_cast<Lanes>(d2 <= p.inner);
-  const Lanes inside = reinterpret_cast<Lanes>(d2 < p.outer);
-  const Lanes painted = (solid & p.colour) | (~solid & (rb + ag));
-  const Lanes out = (inside & painted) | (~inside & dst);
+  const Lanes lane = {0u, 1u, 2u, 3u};
+  const Lanes kept = reinterpret_cast<Lanes>(lane >= count);
+  const Lanes out = (kept & dst) | (~kept & (rb + ag));
   std::memcpy(at, &out, sizeof out);
 }
 
-// Columns from..to of a row whose column 0 has corner offset dx, through the pixel rule, four at
-// a time while they stay within the box's columns 0..last.
-__attribute__((always_inline)) inline void paintRun(uint32_t* row, int64_t from, int64_t to,
+// Columns from..to of a row whose column 0 has corner offset dx, every one a rim pixel: drawn
+// and not solid. Four at a time, and the last few as one group of four while it stays within
+// the box's columns 0..last.
+__attribute__((always_inline)) inline void blendRim(uint32_t* row, int64_t from, int64_t to,
                                                     int64_t last, int64_t dx, uint32_t dy2,
                                                     const Paint& paint) {
-  int64_t j = from;
-  for (; j <= to && j + 3 <= last; j += 4)
-    paintFour(row + j, static_cast<uint32_t>(dx + 16 * j), dy2, paint);
-  for (; j <= to; ++j) {
-    const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
-    row[j] = paintOne(row[j], u * u + dy2, paint);
+  if (from > to) return;
+  if (from + 3 > last) {  // at the box's right edge: one pixel at a time
+    for (int64_t j = from; j <= to; ++j) {
+      const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
+      row[j] = blend(row[j], paint.colour, ((paint.outer - (u * u + dy2)) * paint.ramp) >> 8);
+    }
+    return;
+  }
+  // Mostly a rim is one to three pixels: the first group takes them, and only a longer rim
+  // goes on in the loop.
+  blendFour(row + from, static_cast<uint32_t>(dx + 16 * from), dy2, paint,
+            static_cast<uint32_t>(std::min<int64_t>(to - from + 1, 4)));
+  for (int64_t j = from + 4; j <= to; j += 4) {
+    if (j + 3 <= last) {
+      blendFour(row + j, static_cast<uint32_t>(dx + 16 * j), dy2, paint,
+                static_cast<uint32_t>(std::min<int64_t>(to - j + 1, 4)));
+    } else {
+      for (; j <= to; ++j) {
+        const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
+        row[j] = blend(row[j], paint.colour, ((paint.outer - (u * u + dy2)) * paint.ramp) >> 8);
+      }
+    }
   }
 }
 
@@ -164,6 +148,134 @@ inline void rootsOf(int64_t first, int64_t second, int64_t& a, int64_t& b) {
 
 int64_t floorDiv16(int64_t v) { return v >> 4; }  // arithmetic shift: rounds down
 int64_t ceilDiv16(int64_t v) { return -((-v) >> 4); }
+
+// One disc as the rows draw it: its box and its pixel rule.
+struct DiscRows {
+  Paint paint;  // the rule in 32-bit lanes, unless wide
+  DiscRim rim;
+  double cy;
+  int64_t dx;          // the corner offset of the box's first column, in sixteenths
+  int64_t solidLimit;  // solid where d2 <= solidLimit, drawn where d2 <= rim.outer - 1
+  int32_t x0, last;    // the box's first column, and its last column counted from x0
+  int32_t y0, y1;      // the rows to draw
+  bool wide;           // distances past 32 bits: the plain loop in 64 bits
+};
+
+// Sets up a disc's rows top..bottom - 1 on a surface of that size; false when it has none.
+bool setUpRows(DiscRows& d, int32_t width, int32_t height, Point2 centre, float radius,
+               uint32_t colour, int32_t top, int32_t bottom) {
+  const double cx = centre.x, cy = centre.y, r = radius;
+  if (!(std::fabs(cx) < kFarthest && std::fabs(cy) < kFarthest && std::fabs(r) < kFarthest))
+    return false;
+  // Every pixel depends only on its own column and row, so the rows outside top..bottom are
+  // simply left out of the disc's box.
+  d.y0 = std::max(floorWithin(cy - r, height), top);
+  d.y1 = std::min(floorWithin(r + cy + 1.9999, height), bottom);
+  if (d.y0 >= d.y1) return false;
+  d.x0 = floorWithin(cx - r, width);
+  const int32_t x1 = floorWithin(r + cx + 1.9999, width);
+  if (d.x0 >= x1) return false;
+  d.rim = discRim(radius);
+  d.cy = cy;
+  d.dx = static_cast<int64_t>((d.x0 - cx) * 16);
+  d.last = x1 - d.x0 - 1;
+  const int64_t farU = std::max(std::abs(d.dx), std::abs(d.dx + 16 * int64_t{d.last}));
+  const int64_t farV = std::max(std::abs(static_cast<int64_t>((cy - d.y0) * 16)),
+                                std::abs(static_cast<int64_t>((cy - (d.y1 - 1)) * 16)));
+  d.wide = d.rim.outer >= (int64_t{1} << 32) || farU * farU + farV * farV >= (int64_t{1} << 32);
+  d.solidLimit = std::min(d.rim.inner, d.rim.outer - 1);
+  d.paint = {static_cast<uint32_t>(d.rim.outer),
+             static_cast<uint32_t>(d.rim.inner),
+             static_cast<uint32_t>(d.rim.ramp),
+             colour,
+             reinterpret_cast<Halves>(Lanes{} + (colour >> 24)),
+             reinterpret_cast<Halves>(Lanes{} + (colour & 0x00FF00FFu)),
+             reinterpret_cast<Halves>(Lanes{} + ((colour >> 8) & 0x00FF00FFu))};
+  return true;
+}
+
+// A disc's runs on one row, in columns from its x0: drawn ja..jb, solid jc..jd within them.
+struct RowRuns {
+  int64_t dy;  // the row's vertical corner offset, in sixteenths
+  int32_t ja, jb, jc, jd;
+};
+
+// The runs of row y. A pixel is solid when d2 <= inner and drawn when d2 < outer; on a row with
+// squared vertical offset dy2 each set is the run of columns with |u| <= floor(sqrt(limit -
+// dy2)), u the corner offset 16 j + dx. The square roots are exact below 2^52. Branch-free, so
+// that the roots of the discs meeting one row overlap.
+inline RowRuns runsOf(const DiscRows& d, int32_t y) {
+  RowRuns r;
+  r.dy = static_cast<int64_t>((d.cy - y) * 16);
+  const int64_t drawn = d.rim.outer - 1 - r.dy * r.dy, solid = d.solidLimit - r.dy * r.dy;
+  int64_t a, b;
+  rootsOf(drawn, solid, a, b);
+  const int64_t ja = std::max<int64_t>(ceilDiv16(-a - d.dx), 0);
+  const int64_t jb = drawn < 0 ? -1 : std::min<int64_t>(floorDiv16(a - d.dx), d.last);
+  const int64_t jc = std::max(ceilDiv16(-b - d.dx), ja);
+  const int64_t jd = solid < 0 ? jc - 1 : std::min(floorDiv16(b - d.dx), jb);
+  r.ja = static_cast<int32_t>(ja);
+  r.jb = static_cast<int32_t>(jb);
+  r.jc = static_cast<int32_t>(jc);
+  r.jd = static_cast<int32_t>(jd);
+  return r;
+}
+
+// The plain pixel loop over the box's columns of one row, the squared distance carried along
+// in 64 bits.
+void paintRowWide(uint32_t* row, const DiscRows& d, int64_t dy) {
+  int64_t d2 = d.dx * d.dx + dy * dy;
+  int64_t step = 32 * d.dx;
+  for (int32_t j = 0; j <= d.last; ++j) {
+    if (d2 < d.rim.outer) {
+      if (d2 <= d.rim.inner) {
+        row[j] = d.paint.colour;
+      } else {
+        const uint32_t c = static_cast<uint32_t>(((d.rim.outer - d2) * d.rim.ramp) >> 8);
+        row[j] = blend(row[j], d.paint.colour, c);
+      }
+    }
+    d2 += step + 256;  // the next pixel's offset is 16 larger
+    step += 512;
+  }
+}
+
+// The disc's runs of one row into the surface's row `line`.
+void paintRow(const DiscRows& d, uint32_t* line, const RowRuns& r) {
+  uint32_t* row = line + d.x0;
+  if (d.wide) return paintRowWide(row, d, r.dy);
+  if (r.ja > r.jb) return;  // the row misses the disc
+  const uint32_t dy2 = static_cast<uint32_t>(r.dy * r.dy);
+  // The drawn columns outside the solid run are the rim; with no solid run, all of them.
+  if (r.jd >= r.jc) {
+    blendRim(row, r.ja, r.jc - 1, d.last, d.dx, dy2, d.paint);
+    kxFillWords(row + r.jc, static_cast<size_t>(r.jd - r.jc + 1), d.paint.colour);
+    blendRim(row, r.jd + 1, r.jb, d.last, d.dx, dy2, d.paint);
+  } else {
+    blendRim(row, r.ja, r.jb, d.last, d.dx, dy2, d.paint);
+  }
+}
+
+// Every row of the disc, the runs of a block of rows worked out before its pixels, so that
+// the roots overlap.
+void paintDisc(const DiscRows& d, uint32_t* pixels, int32_t width) {
+  constexpr int32_t kBlock = 64;
+  RowRuns runs[kBlock];
+  for (int32_t top = d.y0; top < d.y1; top += kBlock) {
+    const int32_t rows = std::min(kBlock, d.y1 - top);
+    if (d.wide) {
+      for (int32_t k = 0; k < rows; ++k)
+        runs[k] = RowRuns{static_cast<int64_t>((d.cy - (top + k)) * 16), 0, 0, 0, 0};
+    } else {
+      for (int32_t k = 0; k < rows; ++k) runs[k] = runsOf(d, top + k);
+    }
+    for (int32_t k = 0; k < rows; ++k)
+      paintRow(d, pixels + static_cast<size_t>(top + k) * static_cast<size_t>(width), runs[k]);
+  }
+}
+
+// Discs are set up for a band this many at a time, in disc order.
+constexpr uint32_t kDiscsAtOnce = 256;
 
 }  // namespace
 
@@ -198,103 +310,70 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
                   int32_t bottom) {
   uint32_t* const pixels = surface.Pixels();
   if (!pixels) return;  // no bitmap: nothing may be written
-  const double cx = centre.x, cy = centre.y, r = radius;
-  if (!(std::fabs(cx) < kFarthest && std::fabs(cy) < kFarthest && std::fabs(r) < kFarthest)) return;
-  const int32_t width = surface.Width(), height = surface.Height();
-  // Every pixel depends only on its own column and row, so the rows outside top..bottom are
-  // simply left out of the disc's box.
-  const int32_t y0 = std::max(floorWithin(cy - r, height), top);
-  const int32_t y1 = std::min(floorWithin(r + cy + 1.9999, height), bottom);
-  if (y0 >= y1) return;
-  const int32_t x0 = floorWithin(cx - r, width);
-  const int32_t x1 = floorWithin(r + cx + 1.9999, width);
-  if (x0 >= x1) return;
-
-  const DiscRim rim = discRim(radius);
-  const int64_t dx = static_cast<int64_t>((x0 - cx) * 16);  // the box's first corner offset
-  const int64_t last = x1 - x0 - 1;                          // the box's last column
-  const int64_t farU = std::max(std::abs(dx), std::abs(dx + 16 * last));
-  const int64_t farV = std::max(std::abs(static_cast<int64_t>((cy - y0) * 16)),
-                                std::abs(static_cast<int64_t>((cy - (y1 - 1)) * 16)));
-  if (rim.outer >= (int64_t{1} << 32) || farU * farU + farV * farV >= (int64_t{1} << 32)) {
-    drawSerial(pixels, width, x0, x1, y0, y1, cx, cy, rim, colour);
-    return;
-  }
-  const Paint paint = {static_cast<uint32_t>(rim.outer),
-                       static_cast<uint32_t>(rim.inner),
-                       static_cast<uint32_t>(rim.ramp),
-                       colour,
-                       reinterpret_cast<Halves>(Lanes{} + (colour >> 24)),
-                       reinterpret_cast<Halves>(Lanes{} + (colour & 0x00FF00FFu)),
-                       reinterpret_cast<Halves>(Lanes{} + ((colour >> 8) & 0x00FF00FFu))};
-  // A pixel is solid when d2 <= inner and drawn when d2 < outer; on a row with squared vertical
-  // offset dy2 each set is the run of columns with |u| <= floor(sqrt(limit - dy2)), u the corner
-  // offset 16 j + dx. The square roots are exact below 2^52.
-  const int64_t solidLimit = std::min(rim.inner, rim.outer - 1);
-  constexpr int32_t kBlock = 64;  // rows whose runs are worked out together, so the roots overlap
-  int32_t runs[kBlock][4];        // drawn from, drawn to, solid from, solid to
-  constexpr int32_t kAhead = 4;   // rows between asking for a row's rims and drawing them
-  for (int32_t blockTop = y0; blockTop < y1; blockTop += kBlock) {
-    const int32_t rows = std::min(kBlock, y1 - blockTop);
-    for (int32_t k = 0; k < rows; ++k) {
-      const int64_t dy = static_cast<int64_t>((cy - (blockTop + k)) * 16);
-      const int64_t drawn = rim.outer - 1 - dy * dy, solid = solidLimit - dy * dy;
-      int64_t a, b;
-      rootsOf(drawn, solid, a, b);
-      const int64_t ja = std::max<int64_t>(ceilDiv16(-a - dx), 0);
-      const int64_t jb = drawn < 0 ? -1 : std::min(floorDiv16(a - dx), last);
-      const int64_t jc = std::max(ceilDiv16(-b - dx), ja);
-      const int64_t jd = solid < 0 ? jc - 1 : std::min(floorDiv16(b - dx), jb);
-      runs[k][0] = static_cast<int32_t>(ja);
-      runs[k][1] = static_cast<int32_t>(jb);
-      runs[k][2] = static_cast<int32_t>(jc);
-      runs[k][3] = static_cast<int32_t>(jd);
-    }
-    for (int32_t k = 0; k < rows; ++k) {
-      // The rims of a row a few rows on are asked for now: on a wide surface every rim starts
-      // a new cache line, and the rows lie too far apart for the processor to guess them.
-      if (k + kAhead < rows && runs[k + kAhead][0] <= runs[k + kAhead][1]) {
-        const uint32_t* ahead =
-            pixels + static_cast<size_t>(blockTop + k + kAhead) * static_cast<size_t>(width) + x0;
-        __builtin_prefetch(ahead + runs[k + kAhead][0], 1);
-        __builtin_prefetch(ahead + runs[k + kAhead][1], 1);
-      }
-      const int64_t ja = runs[k][0], jb = runs[k][1], jc = runs[k][2], jd = runs[k][3];
-      if (ja > jb) continue;  // the row misses the disc
-      const int32_t y = blockTop + k;
-      const int64_t dy = static_cast<int64_t>((cy - y) * 16);
-      const uint32_t dy2 = static_cast<uint32_t>(dy * dy);
-      uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) + x0;
-      if (jd - jc >= 2) {
-        // The left rim's last group of four reaches at most three columns into the solid run,
-        // never into the right rim, and sets them to the colour the fill gives them anyway.
-        paintRun(row, ja, jc - 1, last, dx, dy2, paint);
-        kxFillWords(row + jc, static_cast<size_t>(jd - jc + 1), colour);
-        paintRun(row, jd + 1, jb, last, dx, dy2, paint);
-      } else {
-        paintRun(row, ja, jb, last, dx, dy2, paint);
-      }
-    }
-  }
+  DiscRows d;
+  if (!setUpRows(d, surface.Width(), surface.Height(), centre, radius, colour, top, bottom)) return;
+  paintDisc(d, pixels, surface.Width());
 }
 
 void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
   const FrameDrawing& f = *static_cast<const FrameDrawing*>(frame);
-  f.surface.Fill(f.ground, kxRect{0, top, f.surface.Width(), bottom});
-  const DiscSet& d = f.discs;
-  for (uint32_t i = 0; i < d.discCount; ++i) {
-    // A disc's rows lie within cy - r - 1 .. cy + r + 2, so one that ends above the band or
-    // starts below it is passed over before its box is worked out.
-    const double cy = d.workPositions[i].y, r = d.workRadii[i];
-    if (cy + r + 2.0 <= top || cy - r - 1.0 >= bottom) continue;
-    drawDiscRows(f.surface, d.workPositions[i], d.workRadii[i], d.colours[i], top, bottom);
+  const DiscSet& discs = f.discs;
+  uint32_t* const pixels = f.surface.Pixels();
+  if (!pixels) return;
+  const int32_t width = f.surface.Width(), height = f.surface.Height();
+  // Each row is made once while it stays in the first-level cache: the ground, then the row's
+  // part of every disc that meets it, in disc order, exactly the writes a fill and then each
+  // disc in turn would make. The discs meeting the row are kept in disc order as an active set
+  // that discs join at their first row and leave after their last.
+  DiscRows rows[kDiscsAtOnce];
+  uint32_t starts[kDiscsAtOnce];  // (first row - top) << 8 | index in rows, in row order
+  uint8_t active[kDiscsAtOnce];   // indices in rows, in disc order
+  RowRuns runs[kDiscsAtOnce];     // the runs of the active discs on the row
+  for (uint32_t first = 0; first == 0 || first < discs.discCount; first += kDiscsAtOnce) {
+    const uint32_t end = std::min(discs.discCount, first + kDiscsAtOnce);
+    uint32_t count = 0;
+    for (uint32_t i = first; i < end; ++i) {
+      // A disc's rows lie within cy - r - 1 .. cy + r + 2, so one that ends above the band or
+      // starts below it is passed over before its box is worked out.
+      const double cy = discs.workPositions[i].y, r = discs.workRadii[i];
+      if (cy + r + 2.0 <= top || cy - r - 1.0 >= bottom) continue;
+      DiscRows& d = rows[count];
+      if (!setUpRows(d, width, height, discs.workPositions[i], discs.workRadii[i],
+                     discs.colours[i], top, bottom))
+        continue;
+      starts[count] = static_cast<uint32_t>(d.y0 - top) << 8 | count;
+      ++count;
+    }
+    std::sort(starts, starts + count);
+    uint32_t next = 0, live = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+      uint32_t* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+      if (first == 0) kxFillWords(line, static_cast<size_t>(width), f.ground);
+      for (; next < count && (starts[next] >> 8) == static_cast<uint32_t>(y - top); ++next) {
+        const uint8_t joining = static_cast<uint8_t>(starts[next] & 0xFFu);
+        uint32_t k = live++;
+        for (; k > 0 && active[k - 1] > joining; --k) active[k] = active[k - 1];
+        active[k] = joining;
+      }
+      // Every disc's runs first, then the pixels: the roots do not wait on the painting.
+      for (uint32_t k = 0; k < live; ++k) {
+        const DiscRows& d = rows[active[k]];
+        runs[k] =
+            d.wide ? RowRuns{static_cast<int64_t>((d.cy - y) * 16), 0, 0, 0, 0} : runsOf(d, y);
+      }
+      uint32_t kept = 0;
+      for (uint32_t k = 0; k < live; ++k) {
+        const DiscRows& d = rows[active[k]];
+        paintRow(d, line, runs[k]);
+        if (y + 1 < d.y1) active[kept++] = active[k];
+      }
+      live = kept;
+    }
   }
 }
 
 void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs) {
   if (!surface.Pixels() || surface.Width() <= 0 || surface.Height() <= 0) return;
-  // Two bands per thread even out the rows of different work; a band's fixed cost is a glance
-  // at every disc and the set-up of the discs it meets.
   FrameDrawing frame{surface, ground, discs};
-  plRunRows(surface.Height(), drawFrameRows, &frame);
+  plRunRows(surface.Height(), surface.Width(), drawFrameRows, &frame);
 }

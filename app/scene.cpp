@@ -35,10 +35,8 @@ DiscScene::~DiscScene() {
 int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return 1;
-  // The drawing threads wake while the relaxation runs; the ground is filled band by band
-  // with the discs, each band going into the window once drawn, or at once when the step
-  // fails and nothing is drawn.
-  plParallelPrepare();
+  // The ground is filled band by band with the discs, each band going into the window once
+  // drawn, or at once when the step fails and nothing is drawn.
   if (const int32_t failed = relaxDiscs(surface->Height())) {
     surface->Fill(kGround, kxWholeArea);
     return failed;

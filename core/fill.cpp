@@ -10,7 +10,12 @@ void kxFillWords(uint32_t* words, size_t count, uint32_t value) {
   }
   typedef uint32_t Four __attribute__((vector_size(16)));
   const Four four = {value, value, value, value};
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) std::memcpy(words + i, &four, sizeof four);
-  for (; i < count; ++i) words[i] = value;
+  if (count < 4) {
+    for (size_t i = 0; i < count; ++i) words[i] = value;
+    return;
+  }
+  // Whole groups of four, the last one ending at the last word and overlapping the one before:
+  // no loop for the few words left over.
+  for (size_t i = 0; i + 4 < count; i += 4) std::memcpy(words + i, &four, sizeof four);
+  std::memcpy(words + count - 4, &four, sizeof four);
 }

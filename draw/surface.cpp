@@ -177,7 +177,7 @@ int32_t kxSurface::DrawAndBlit(PlDC target, const kxRect& rect, PlRowsTask draw,
         drawn = plBitBltDrawn(target, r.left + originX, r.top + originY, w, h, memory, r.left,
                               r.top, PL_SRCCOPY, draw, context);
     } else {
-      if (!drawn) plRunRows(height, draw, context);
+      if (!drawn) plRunRows(height, width, draw, context);
       drawn = true;
       // Palette displays take bottom-up rows: turn the rectangle over, draw it, turn it back.
       ReverseRows(r);
@@ -193,6 +193,6 @@ int32_t kxSurface::DrawAndBlit(PlDC target, const kxRect& rect, PlRowsTask draw,
     plSelectObject(memory, kept);
     plDeleteDC(memory);
   }
-  if (!drawn) plRunRows(height, draw, context);
+  if (!drawn) plRunRows(height, width, draw, context);
   return 0;
 }

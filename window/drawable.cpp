@@ -54,7 +54,7 @@ int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect,
                        void* context) {
   kxRect area = rect;
   if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) {
-    if (draw) plRunRows(surface.Height(), draw, context);
+    if (draw) plRunRows(surface.Height(), surface.Width(), draw, context);
     return 0;
   }
   PlDC dc = plGetDC(window->SystemWindow());

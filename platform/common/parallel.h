@@ -10,19 +10,22 @@
 // layer's worker threads, and returns when every one has run. Tasks run in any order and at the
 // same time, so they must write disjoint memory and call nothing else of the layer. A call made
 // from inside a task, or while another thread's call runs, runs its tasks on the calling thread
-// alone.
+// alone. Workers sleep between calls; none spins.
 typedef void (*PlTask)(void* context, int32_t k);
 void plRunParallel(int32_t count, PlTask task, void* context);
-// The threads plRunParallel shares work between, the caller included: ORBWICK_THREADS when set
-// (1 to 64), otherwise the processors available, at most 12.
+// The thread count set by ORBWICK_THREADS (1 to 64) or plSetParallelThreads, the caller
+// included; 0 when none is set: rows work then picks its threads by its size (plRowThreads),
+// and plRunParallel uses the processors available, at most 8.
 int32_t plParallelThreads();
-void plSetParallelThreads(int32_t threads);  // 1 to 64; 1 makes every call run on the caller
-// Work is coming: sleeping workers wake now and wait a little for it, so a frame does not pay
-// for their waking when it hands them work.
-void plParallelPrepare();
-// How many rows each task takes when `rows` rows are shared out: two tasks per thread, and at
-// least 16 rows. Work that shares the same rows this way again, such as the next frame's
-// drawing, has each band handled by the same processor as the time before.
-int32_t plRowsPerShare(int32_t rows);
-// Runs task over rows 0..rows-1 with plRunParallel, one task for each share of plRowsPerShare.
-void plRunRows(int32_t rows, PlRowsTask task, void* context);
+void plSetParallelThreads(int32_t threads);  // 1 to 64, or 0 for the choice by size
+// The threads plRunRows uses for `rows` rows of `rowPixels` pixels: the set count, or else one
+// thread for each whole 2^21 pixels (at least one, at most the processors available and 8), so
+// that a surface of 1920x1080 or less is drawn on the calling thread alone.
+int32_t plRowThreads(int32_t rows, int64_t rowPixels);
+// How many rows each task takes: about 2^16 pixels, fewer where a thread would otherwise get
+// fewer than two tasks, and at least 8 rows. Work that shares the same rows this way again,
+// such as the copy of a drawn share, finds them still in the cache.
+int32_t plRowsPerShare(int32_t rows, int64_t rowPixels);
+// Runs task over rows 0..rows-1 of rowPixels pixels each, one task for each share of
+// plRowsPerShare, on plRowThreads threads; the shares run in order on one thread.
+void plRunRows(int32_t rows, int64_t rowPixels, PlRowsTask task, void* context);

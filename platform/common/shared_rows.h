@@ -1,5 +1,5 @@
-// Large copies between two different pixel buffers, shared out in groups of whole rows between
-// the worker threads; used by both backends' block transfers.
+// Copies between two different pixel buffers, shared out in groups of whole rows between the
+// worker threads where plRowThreads gives more than one; used by both backends' block transfers.
 #pragma once
 
 #include <algorithm>
@@ -7,35 +7,33 @@
 
 #include "platform/platform.h"
 
-// Copies of at least this many pixels are shared out, in the bands of plRowsPerShare.
-constexpr int64_t kSharedCopyPixels = 1 << 16;
-
 // Runs copyRows(from, to) over rows 0..rows-1 of `width` pixels each: on several threads when
-// the copy is large and `apart` (source and target are different buffers), otherwise in order
-// on the calling thread, as rows within one buffer may overlap.
+// the copy is large and `apart` (source and target are different buffers), otherwise in one
+// call on the calling thread, as rows within one buffer may overlap.
 template <typename CopyRows>
 void plCopyRowsShared(int32_t rows, int64_t width, bool apart, const CopyRows& copyRows) {
-  if (!apart || width * rows < kSharedCopyPixels) {
+  if (!apart || plRowThreads(rows, width) <= 1) {
     copyRows(0, rows);
     return;
   }
-  plRunRows(rows,
+  plRunRows(rows, width,
             [](void* context, int32_t from, int32_t to) {
               (*static_cast<const CopyRows*>(context))(from, to);
             },
             const_cast<void*>(static_cast<const void*>(&copyRows)));
 }
 
-// Draws rows 0..sourceRows-1 of a bitmap with draw, as plRunRows shares them out, and copies
-// the rows 0..blockRows-1 of a block whose row j is the bitmap's row blockTop + j with
-// copyRows(from, to). When `apart`, each share's rows of the block are copied right after the
-// share is drawn, by the same thread, while they are still in its cache; otherwise every row is
-// drawn first and the block is copied in order on the calling thread.
+// Draws rows 0..sourceRows-1 of a bitmap `sourceWidth` pixels wide with draw, as plRunRows
+// shares them out, and copies the rows 0..blockRows-1 of a block whose row j is the bitmap's
+// row blockTop + j with copyRows(from, to). When `apart`, each share's rows of the block are
+// copied right after the share is drawn, by the same thread, while they are still in its cache
+// (on one thread, too); otherwise every row is drawn first and the block is copied in order on
+// the calling thread.
 template <typename CopyRows>
-void plDrawAndCopyRows(int32_t sourceRows, PlRowsTask draw, void* context, int64_t blockTop,
-                       int32_t blockRows, bool apart, const CopyRows& copyRows) {
+void plDrawAndCopyRows(int32_t sourceRows, int64_t sourceWidth, PlRowsTask draw, void* context,
+                       int64_t blockTop, int32_t blockRows, bool apart, const CopyRows& copyRows) {
   if (!apart) {
-    plRunRows(sourceRows, draw, context);
+    plRunRows(sourceRows, sourceWidth, draw, context);
     copyRows(0, blockRows);
     return;
   }
@@ -46,7 +44,7 @@ void plDrawAndCopyRows(int32_t sourceRows, PlRowsTask draw, void* context, int64
     int32_t blockRows;
     const CopyRows& copyRows;
   } job{draw, context, blockTop, blockRows, copyRows};
-  plRunRows(sourceRows,
+  plRunRows(sourceRows, sourceWidth,
             [](void* c, int32_t from, int32_t to) {
               const Job& j = *static_cast<const Job*>(c);
               j.draw(j.context, from, to);

@@ -5,13 +5,10 @@
 // again: taking a free lock costs one compare-and-swap and leaving it one exchange, and only a
 // thread that finds it held sleeps in the kernel. The memory manager takes its lock on every
 // allocation and release, hundreds of times a frame, nearly always with no other thread near.
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 
+#include "platform/common/futex.h"
 #include "platform/common/sync.h"
 
 namespace {
@@ -26,16 +23,6 @@ struct Lock {
 uintptr_t self() {
   thread_local char token;
   return reinterpret_cast<uintptr_t>(&token);
-}
-
-void futexWait(std::atomic<int32_t>& word, int32_t seen) {
-  syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr,
-          nullptr, 0);
-}
-
-void futexWakeOne(std::atomic<int32_t>& word) {
-  syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
-          0);
 }
 
 }  // namespace
@@ -59,7 +46,7 @@ void plLockEnter(PlLock* lock) {
     // Held: mark it as waited on, and sleep until a leave finds the mark and wakes a sleeper.
     if (seen != 2) seen = l->word.exchange(2, std::memory_order_acquire);
     while (seen != 0) {
-      futexWait(l->word, 2);
+      plFutexWait(l->word, 2);
       seen = l->word.exchange(2, std::memory_order_acquire);
     }
   }
@@ -72,7 +59,7 @@ void plLockLeave(PlLock* lock) {
   if (!l) return;
   if (--l->depth != 0) return;
   l->owner.store(0, std::memory_order_relaxed);
-  if (l->word.exchange(0, std::memory_order_release) == 2) futexWakeOne(l->word);
+  if (l->word.exchange(0, std::memory_order_release) == 2) plFutexWake(l->word, 1);
 }
 
 void plLockDelete(PlLock* lock) {

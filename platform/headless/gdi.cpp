@@ -322,7 +322,7 @@ bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t hei
     block.Copy();
     return true;
   }
-  plDrawAndCopyRows(from.height, draw, context, sourceY, block.Empty() ? 0 : height,
+  plDrawAndCopyRows(from.height, from.width, draw, context, sourceY, block.Empty() ? 0 : height,
                     block.Apart(),
                     [&block](int32_t first, int32_t end) { block.CopyRows(first, end); });
   return true;

@@ -337,7 +337,7 @@ bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t hei
     return true;
   }
   const Block block(to, x, y, pixels, sourceX, sourceY, width, height);
-  plDrawAndCopyRows(pixels.height, draw, context, block.sy, block.height, block.Shareable(),
+  plDrawAndCopyRows(pixels.height, pixels.width, draw, context, block.sy, block.height, block.Shareable(),
                     [&block](int32_t first, int32_t end) { block.CopyRows(first, end); });
   show(window, block.Written());
   return true;

@@ -1,8 +1,10 @@
-// The frame's pixels drawn in bands of rows by several threads against the ground filled and
-// every disc drawn one after another by the plain wide-integer model: same words, whatever the
-// thread count, the surface's shape and the discs' sizes and overlaps.
+// The frame's pixels drawn row by row in bands, on one thread and on several, against the
+// ground filled and every disc drawn one after another by the plain wide-integer model: same
+// words, whatever the thread count, the surface's shape, the number of discs and their sizes
+// and overlaps, and for the program's own frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -33,6 +35,7 @@ void scatter(DiscSet& discs, int32_t width, int32_t height, uint32_t count, floa
     return static_cast<float>(lo + (hi - lo) * (gen() / 4294967296.0));
   };
   discs.discCount = count;
+  if (count == 0) return;
   ASSERT_TRUE(discs.workPositions.SetCount(count));
   ASSERT_TRUE(discs.workRadii.SetCount(count));
   ASSERT_TRUE(discs.colours.SetCount(count));
@@ -53,19 +56,24 @@ TEST_F(DrawFrameTest, BandsDrawnByManyThreadsEqualTheDiscsDrawnInTurn) {
   const struct {
     int32_t width, height;
     float largest;
-  } surfaces[] = {{512, 512, 120.0f}, {333, 777, 200.0f}, {7, 3000, 40.0f},
-                  {1000, 17, 60.0f},  {1, 1, 3.0f},       {64, 65, 500.0f}};
+    uint32_t discs;
+  } surfaces[] = {{512, 512, 120.0f, 250}, {333, 777, 200.0f, 250}, {7, 3000, 40.0f, 250},
+                  {1000, 17, 60.0f, 250},  {1, 1, 3.0f, 250},       {64, 65, 500.0f, 250},
+                  // More discs than a band sets up at once, and none at all.
+                  {300, 200, 40.0f, 700},  {50, 40, 10.0f, 0},
+                  // Discs far larger than the surface, whose distances pass 32 bits.
+                  {90, 70, 9000.0f, 40}};
   std::mt19937 gen(11u);
   for (const auto& size : surfaces) {
     DiscSet discs;
-    scatter(discs, size.width, size.height, 250, size.largest, gen);
+    scatter(discs, size.width, size.height, size.discs, size.largest, gen);
     std::vector<uint32_t> model(static_cast<size_t>(size.width) * size.height, kGround);
     for (uint32_t i = 0; i < discs.discCount; ++i)
       reference::drawDisc(model, size.width, size.height, discs.workPositions[i].x,
                           discs.workPositions[i].y, discs.workRadii[i], discs.colours[i]);
     for (int32_t threads : {1, 3, 8}) {
-      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", " << threads
-                                      << " threads");
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", " << size.discs
+                                      << " discs, " << threads << " threads");
       plSetParallelThreads(threads);
       kxSurface s(size.width, size.height);
       s.Fill(0x12345678u, kxWholeArea);  // the frame's ground must replace whatever was there
@@ -104,6 +112,35 @@ TEST_F(DrawFrameTest, DiscsJustReachingPastABandBoundaryAreDrawnInBothBands) {
     kxSurface s(128, 128);
     drawFrame(s, kGround, discs);
     ASSERT_EQ(std::vector<uint32_t>(s.Pixels(), s.Pixels() + model.size()), model);
+  }
+}
+
+// The program's frames, relaxed and fitted as the tick does it, drawn with the threads the size
+// picks and on one thread, against the model, frame after frame on square, odd and wide
+// surfaces.
+TEST_F(DrawFrameTest, TheProgramsFramesEqualTheModelFrameAfterFrame) {
+  const struct {
+    int32_t width, height, frames;
+  } surfaces[] = {{512, 512, 120}, {510, 487, 60}, {1920, 1080, 12}, {97, 301, 60}};
+  for (const auto& size : surfaces) {
+    DiscSet discs;
+    discs.setUpDiscs();
+    kxSurface s(size.width, size.height);
+    std::vector<uint32_t> model(static_cast<size_t>(size.width) * size.height);
+    for (int32_t frame = 1; frame <= size.frames; ++frame) {
+      ASSERT_EQ(discs.relaxDiscs(size.height), 0);
+      discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
+      std::fill(model.begin(), model.end(), kGround);
+      for (uint32_t i = 0; i < discs.discCount; ++i)
+        reference::drawDisc(model, size.width, size.height, discs.workPositions[i].x,
+                            discs.workPositions[i].y, discs.workRadii[i], discs.colours[i]);
+      for (int32_t threads : {0, 1, 3}) {
+        plSetParallelThreads(threads);
+        drawFrame(s, kGround, discs);
+        ASSERT_EQ(std::vector<uint32_t>(s.Pixels(), s.Pixels() + model.size()), model)
+            << size.width << "x" << size.height << " frame " << frame << ", threads " << threads;
+      }
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 // Work shared between the caller and the worker threads: every task runs exactly once, the call
-// returns only when all have run, and calls made from inside a task or from a second thread at
-// the same time still run every task.
+// returns only when all have run, calls made from inside a task or from a second thread at the
+// same time still run every task, and between calls no thread uses the processor.
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include <atomic>
 #include <thread>
@@ -39,12 +41,8 @@ TEST_F(ParallelTest, EveryTaskRunsOnceWhateverTheCountAndThreads) {
     for (int32_t count : {0, 1, 2, 7, 16, 40, 41, 64, 1000}) {  // 40 and 41: both claim modes
       for (int repeat = 0; repeat < 20; ++repeat) {  // back-to-back calls reuse the workers
         Counts counts(count);
-        // Now and then the workers have gone to sleep and are not woken before the call: the
-        // tasks they would take first are taken by whoever comes.
-        if (repeat % 10 == 9)
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        else
-          plParallelPrepare();
+        // Now and then the caller pauses, so a call also finds every worker long asleep.
+        if (repeat % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         plRunParallel(count, Counts::task, &counts);
         ASSERT_TRUE(counts.eachOnce()) << threads << " threads, " << count << " tasks";
       }
@@ -52,22 +50,62 @@ TEST_F(ParallelTest, EveryTaskRunsOnceWhateverTheCountAndThreads) {
   }
 }
 
-TEST_F(ParallelTest, RowsAreSharedTwoTasksPerThreadAndAtLeastSixteenRowsEach) {
+TEST_F(ParallelTest, RowSharesCoverAboutSixtyFourThousandPixelsAndTwoPerThread) {
   struct Case {
-    int32_t threads, rows, perTask;
+    int32_t threads, rows;
+    int64_t rowPixels;
+    int32_t perTask;
   };
-  for (const Case& c : {Case{8, 512, 32}, Case{8, 1080, 68}, Case{8, 100, 16}, Case{1, 512, 256},
-                        Case{3, 50, 16}, Case{64, 32768, 256}, Case{2, 0, 16}}) {
+  for (const Case& c : {Case{8, 512, 512, 32}, Case{1, 512, 512, 128}, Case{1, 2160, 3840, 18},
+                        Case{3, 50, 100, 9}, Case{8, 100, 512, 8}, Case{1, 3000, 7, 1500},
+                        Case{2, 0, 100, 8}, Case{64, 32768, 32768, 8}}) {
     plSetParallelThreads(c.threads);
-    EXPECT_EQ(plRowsPerShare(c.rows), c.perTask) << c.threads << " threads, " << c.rows << " rows";
+    EXPECT_EQ(plRowsPerShare(c.rows, c.rowPixels), c.perTask)
+        << c.threads << " threads, " << c.rows << " rows of " << c.rowPixels;
   }
+}
+
+// Unless a count is set, rows work up to 1920x1080 runs on the calling thread alone, and
+// larger work on one thread for each 2^21 pixels, as far as there are processors.
+TEST_F(ParallelTest, WithoutASetCountTheSizePicksTheThreads) {
+  plSetParallelThreads(0);
+  EXPECT_EQ(plParallelThreads(), 0);
+  const int32_t cpus = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_EQ(plRowThreads(512, 512), 1);
+  EXPECT_EQ(plRowThreads(1080, 1920), 1);
+  EXPECT_EQ(plRowThreads(0, 0), 1);
+  EXPECT_EQ(plRowThreads(2160, 3840), std::min(3, std::min(cpus, 8)));
+  EXPECT_EQ(plRowThreads(32768, 32768), std::min(cpus, 8));
+  plSetParallelThreads(5);
+  EXPECT_EQ(plRowThreads(512, 512), 5);
 }
 
 TEST_F(ParallelTest, OutOfRangeThreadCountsAreIgnored) {
   plSetParallelThreads(3);
-  plSetParallelThreads(0);
+  plSetParallelThreads(-1);
   plSetParallelThreads(65);
   EXPECT_EQ(plParallelThreads(), 3);
+}
+
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// After calls on eight threads the workers sleep: while the caller waits a fifth of a second,
+// the process uses a small part of that in processor time (a spinning worker alone would use
+// all of it).
+TEST_F(ParallelTest, BetweenCallsNoThreadRuns) {
+  plSetParallelThreads(8);
+  for (int repeat = 0; repeat < 50; ++repeat) {
+    Counts counts(64);
+    plRunParallel(64, Counts::task, &counts);
+    ASSERT_TRUE(counts.eachOnce());
+  }
+  const double before = processSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(processSeconds() - before, 0.02);
 }
 
 // A task that shares work of its own: the inner call runs on the task's thread.
