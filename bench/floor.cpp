@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/process_time.h"
 #include "bench/sizes.h"
 
 namespace {
@@ -14,6 +15,7 @@ void fillAndCopy(benchmark::State& state, BenchSize size) {
   const size_t words = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
   std::vector<uint32_t> surface(words);  // both zero-filled, so every page exists before timing
   std::vector<uint32_t> window(words);
+  ProcessTime cpu(state);
   for (auto _ : state) {
     std::fill_n(surface.data(), words, 0xEEEEEEEEu);
     std::memcpy(window.data(), surface.data(), words * sizeof(uint32_t));

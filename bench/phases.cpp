@@ -1,6 +1,8 @@
 // The phases of one frame of the program on the headless backend, each timed on its own, at
 // three surface sizes and at frames 2, 50 and 500 of the program's own sequence. Every
-// iteration starts from the same state, so every iteration measures the same frame.
+// iteration starts from the same state, so every iteration measures the same frame. Beside the
+// wall time each row gives the processor time of the whole process per frame (every thread
+// counted, which Google Benchmark's own CPU time is not).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "app/discs.h"
 #include "app/scene.h"
 #include "bench/frame_state.h"
+#include "bench/process_time.h"
 #include "core/heap.h"
 #include "core/mem.h"
 #include "core/rect.h"
@@ -57,6 +60,7 @@ struct FrameDiscs {
 
 void fill(benchmark::State& state, BenchSize size, int) {
   kxSurface surface(size.width, size.height);
+  ProcessTime cpu(state);
   for (auto _ : state) {
     surface.Fill(kGround, kxWholeArea);
     benchmark::DoNotOptimize(surface.Pixels());
@@ -73,6 +77,7 @@ void countAllocations(benchmark::State& state, uint64_t since) {
 void mesh(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
   const uint64_t since = kxHeapAllocations();
+  ProcessTime cpu(state);
   for (auto _ : state) {
     FrameMesh m(size, f.discs);
     benchmark::DoNotOptimize(m.mesh.startingEdge);
@@ -84,6 +89,7 @@ void lists(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
   FrameMesh m(size, f.discs);
   const uint64_t since = kxHeapAllocations();
+  ProcessTime cpu(state);
   for (auto _ : state) {
     NeighbourTable table;
     if (m.mesh.BuildNeighbourLists(table) != 0) state.SkipWithError("out of memory");
@@ -102,6 +108,7 @@ void update(benchmark::State& state, BenchSize size, int frame) {
   FrameMesh m(size, f.discs);
   NeighbourTable table;
   if (m.mesh.BuildNeighbourLists(table) != 0) std::abort();
+  ProcessTime cpu(state);
   for (auto _ : state) {
     restore(f.discs, start);
     f.discs.updateDiscs(table, m.siteDisc);
@@ -114,6 +121,7 @@ void update(benchmark::State& state, BenchSize size, int frame) {
 void fit(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
   if (f.discs.relaxDiscs(size.height) != 0) std::abort();
+  ProcessTime cpu(state);
   for (auto _ : state) {
     f.discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
     benchmark::DoNotOptimize(f.discs.workRadii.Data());
@@ -130,6 +138,7 @@ void draw(benchmark::State& state, BenchSize size, int frame) {
     pixels += pixelsVisited(size, input.centres[i], input.radii[i]);
   // The work per pixel depends only on the disc, never on what is under it, so drawing the
   // same discs over the last iteration's pixels measures the same frame.
+  ProcessTime cpu(state);
   for (auto _ : state) {
     for (size_t i = 0; i < input.centres.size(); ++i)
       drawDisc(surface, input.centres[i], input.radii[i], input.colours[i]);
@@ -146,12 +155,13 @@ void paint(benchmark::State& state, BenchSize size, int frame) {
   if (f.discs.relaxDiscs(size.height) != 0) std::abort();
   f.discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
   kxSurface surface(size.width, size.height);
+  ProcessTime cpu(state);
   for (auto _ : state) {
     drawFrame(surface, kGround, f.discs);
     benchmark::DoNotOptimize(surface.Pixels());
     benchmark::ClobberMemory();
   }
-  state.counters["drawing_threads"] = plParallelThreads();
+  state.counters["drawing_threads"] = plRowThreads(size.height, size.width);
 }
 
 // A headless window whose client area is exactly the size.
@@ -169,6 +179,7 @@ void blit(benchmark::State& state, BenchSize size, int) {
   kxSurface surface(size.width, size.height);
   surface.Fill(kGround, kxWholeArea);
   uint64_t frames = 0;
+  ProcessTime cpu(state);
   for (auto _ : state) {
     PresentTo(surface, window, kxWholeArea);
     benchmark::ClobberMemory();
@@ -194,30 +205,43 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
   scene->tick(0.0f);  // the working copies have their room from here on
   const uint64_t since = kxHeapAllocations();
   uint64_t frames = 0;
+  ProcessTime cpu(state);
   for (auto _ : state) {
     restore(*scene, start);  // two plain copies of 250 values
     if (scene->tick(0.0f) != 0) state.SkipWithError("tick failed");
     trimRecord(state, frames);
   }
   countAllocations(state, since);
-  state.counters["drawing_threads"] = plParallelThreads();
+  state.counters["drawing_threads"] = plRowThreads(size.height, size.width);
 }
 
-// The whole tick with every pixel drawn and copied by the calling thread alone.
-void tickAlone(benchmark::State& state, BenchSize size, int frame) {
-  const int32_t threads = plParallelThreads();
-  plSetParallelThreads(1);
-  tick(state, size, frame);
+// A phase with the thread count set to `threads` (0: the choice by size) while it runs.
+template <void (*phase)(benchmark::State&, BenchSize, int), int32_t threads>
+void onThreads(benchmark::State& state, BenchSize size, int frame) {
+  const int32_t set = plParallelThreads();
   plSetParallelThreads(threads);
+  phase(state, size, frame);
+  plSetParallelThreads(set);
 }
 
 using Phase = void (*)(benchmark::State&, BenchSize, int);
 
 const bool registered = [] {
+  // paint and tick at the default thread count, and on one and on two threads.
   const std::pair<const char*, Phase> phases[] = {
-      {"fill", fill}, {"mesh", mesh}, {"lists", lists}, {"update", update},
-      {"fit", fit},   {"draw", draw}, {"paint", paint}, {"blit", blit},
-      {"tick", tick}, {"tick_alone", tickAlone},
+      {"fill", fill},
+      {"mesh", mesh},
+      {"lists", lists},
+      {"update", update},
+      {"fit", fit},
+      {"draw", draw},
+      {"paint", onThreads<paint, 0>},
+      {"paint_1t", onThreads<paint, 1>},
+      {"paint_2t", onThreads<paint, 2>},
+      {"blit", onThreads<blit, 0>},
+      {"tick", onThreads<tick, 0>},
+      {"tick_1t", onThreads<tick, 1>},
+      {"tick_2t", onThreads<tick, 2>},
   };
   for (BenchSize size : kBenchSizes)
     for (int frame : kBenchFrames)

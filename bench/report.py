@@ -6,6 +6,8 @@ Usage: bench/report.py BENCH_JSON [MORE_JSON...]   (later files add to the first
        bench/report.py --merge OUT_JSON IN_JSON...  (writes the benchmarks of all into OUT_JSON)
 
 The ratio column is always time(this row) / time(compared with): below 1 the row is faster.
+Frame rows compare the processor time of the whole process per frame (every thread counted)
+where the row has it, otherwise the wall time.
 """
 import json
 import sys
@@ -20,10 +22,13 @@ PHASES = [
     ("update", "per-disc update"),
     ("fit", "fit"),
     ("draw", "drawing"),
-    ("paint", "ground + drawing in bands"),
+    ("paint", "ground + drawing, default threads"),
+    ("paint_1t", "ground + drawing, 1 thread"),
+    ("paint_2t", "ground + drawing, 2 threads"),
     ("blit", "Blit into the window"),
-    ("tick", "whole tick"),
-    ("tick_alone", "whole tick, one thread"),
+    ("tick", "whole tick, default threads"),
+    ("tick_1t", "whole tick, 1 thread"),
+    ("tick_2t", "whole tick, 2 threads"),
 ]
 POINT_COUNTS = [250, 1000, 10000, 100000]
 
@@ -75,16 +80,27 @@ def main(argv):
         return 2
     figures = load(argv[1:])
     ns = {name: fig[0] for name, fig in figures.items()}
-    rows = []  # (what, ns, per, compared with, ratio, target, met)
+    # The process's processor time per iteration, where the row measured it.
+    cpu = {name: fig[1]["process_cpu_ns"] for name, fig in figures.items()
+           if "process_cpu_ns" in fig[1]}
+    rows = []  # (what, ns, cpu ns, per, compared with, ratio, target, met)
 
-    def add(what, name, per="", ref=None, ref_label="", target=None, scale=1.0):
-        """One row; the ratio is ns[name] / ns[ref] times scale."""
+    def costs(name, ref):
+        """Processor time of both where both have it, otherwise wall time of both."""
+        if name in cpu and ref in cpu:
+            return cpu[name], cpu[ref]
+        return ns[name], ns[ref]
+
+    def add(what, name, per="", ref=None, ref_label="", target=None, scale=1.0, r=None):
+        """One row; the ratio is costs(name, ref) divided, times scale, unless r is given."""
         if name not in ns:
             return
         ratio = ""
         met = ""
-        if ref is not None and ref in ns:
-            r = ns[name] / ns[ref] * scale
+        if r is None and ref is not None and ref in ns:
+            mine, theirs = costs(name, ref)
+            r = mine / theirs * scale
+        if r is not None:
             ratio = f"{r:.2f}"
             if target is not None:
                 op, bound = target
@@ -94,7 +110,8 @@ def main(argv):
             ref_label = ""
             target = None
         tgt = f"{target[0]} {target[1]:g}" if target else ""
-        rows.append((what, fmt_ns(ns[name]), per, ref_label, ratio, tgt, met))
+        rows.append((what, fmt_ns(ns[name]), fmt_ns(cpu[name]) if name in cpu else "", per,
+                     ref_label, ratio, tgt, met))
 
     for size in SIZES:
         add(f"floor {size} (fill + memcpy)", f"floor/{size}")
@@ -113,8 +130,23 @@ def main(argv):
                 if counters.get("drawing_threads"):
                     threads = int(counters["drawing_threads"])
                     per = (per + ", " if per else "") + f"{threads} thread{'s' if threads > 1 else ''}"
-                target = ("<=", 3) if key == "tick" and size == "512x512" and frame == 500 else None
+                target = (("<=", 3) if key in ("tick", "tick_1t") and size == "512x512"
+                          and frame == 500 else None)
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
+    # Threads where they are used: the wall time they save and the processor time they add.
+    for size in SIZES:
+        for frame in FRAMES:
+            many, one = f"frame/tick/{size}/{frame}", f"frame/tick_1t/{size}/{frame}"
+            if many not in figures or one not in figures:
+                continue
+            threads = int(figures[many][1].get("drawing_threads", 1))
+            if threads <= 1:
+                continue
+            add(f"tick {size} frame {frame}: wall time, 1 thread / {threads} threads", many,
+                "", one, "tick, 1 thread", (">=", 2), r=ns[one] / ns[many])
+            if many in cpu and one in cpu:
+                add(f"tick {size} frame {frame}: processor time, {threads} threads / 1 thread",
+                    many, "", one, "tick, 1 thread", ("<=", 1.3), r=cpu[many] / cpu[one])
     for size in SIZES:
         for frame in FRAMES:
             ours = f"frame/draw/{size}/{frame}"
@@ -136,6 +168,15 @@ def main(argv):
             add(f"{label}, {n} points", name, f"{ns[name] / n:.0f} ns/pt" if name in ns else "",
                 ours, "our mesh", (">", 1) if n == 250 else None)
     for name in sorted(ns):
+        if name.startswith("present/tick/"):
+            size = name.split("/")[2]
+            per = f"{1e9 / ns[name]:,.0f} presents/s"
+            if name in cpu:
+                cores = cpu[name] / ns[name]
+                add(f"the program animating in a real window {size}", name,
+                    per + f", {cores:.2f} cores", None, "", ("<=", 1.15), r=cores)
+            else:
+                add(f"the program animating in a real window {size}", name, per)
         if name.startswith("present/ours/"):
             size = name.split("/")[2]
             add(f"present through SDL2 {size}", name, f"{1e9 / ns[name]:,.0f} fps")
@@ -146,20 +187,22 @@ def main(argv):
             add(f"plain memcpy into the window surface {size}", plain,
                 f"{1e9 / ns[plain]:,.0f} fps" if plain in ns else "", name, "our present")
 
-    head = ("measurement", "ns", "per", "compared with", "ratio", "target", "met")
+    head = ("measurement", "wall ns", "process CPU ns", "per", "compared with", "ratio",
+            "target", "met")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 
     def line(cells):
         out = []
         for i, c in enumerate(cells):
-            out.append(str(c).rjust(widths[i]) if i in (1, 4) else str(c).ljust(widths[i]))
+            out.append(str(c).rjust(widths[i]) if i in (1, 2, 5) else str(c).ljust(widths[i]))
         return "| " + " | ".join(out) + " |"
 
     print(line(head))
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
-    print("\nratio = time of the row / time of what it is compared with (below 1: the row is faster).")
+    print("\nratio = time of the row / time of what it is compared with (below 1: the row is faster);"
+          "\nprocess CPU time where the row has it, wall time otherwise.")
     return 0
 
 

@@ -2,7 +2,9 @@
 // memory device context, BitBlt into the window's surface, the window surface shown), the
 // program's frame path that copies each band of rows as soon as it is drawn (DrawAndPresent,
 // here with the ground fill as the drawing), and the least a present can do, a plain memcpy
-// into an SDL window surface shown at once.
+// into an SDL window surface shown at once. And the program itself: the scene's frames, each
+// relaxed, drawn and presented in its own window, with the processor time of the whole
+// process beside the wall time (the cores it keeps busy while it animates).
 // Needs a display (bench/run.sh starts an Xvfb); the baseline is the one place outside
 // platform/sdl that calls SDL, because it measures SDL itself.
 #include <SDL.h>
@@ -13,6 +15,8 @@
 #include <new>
 #include <string>
 
+#include "app/scene.h"
+#include "bench/process_time.h"
 #include "bench/sizes.h"
 #include "core/mem.h"
 #include "core/rect.h"
@@ -69,6 +73,28 @@ void oursDrawn(benchmark::State& state, BenchSize size) {
   }
 }
 
+// The program's frame in its 512x512 window, at the default thread count, as the main loop
+// runs it when nothing else waits: every tick presents.
+void sceneTicks(benchmark::State& state) {
+  static DiscScene* scene = nullptr;
+  if (!scene) scene = new DiscScene;  // kept for the whole run, as the program keeps it
+  PlMessage message;
+  for (int k = 0; k < 20; ++k)  // the window's size and showing reach the drawable
+    while (plPeekMessage(&message, nullptr, 0, 0, PL_PM_REMOVE)) plDispatchMessage(&message);
+  const kxSurface* surface = scene->bitmap ? scene->bitmap->GetSurface() : nullptr;
+  if (!surface || !surface->Pixels()) {
+    state.SkipWithError("the scene has no surface");
+    return;
+  }
+  state.SetLabel(label(*surface));
+  uint64_t frames = 0;
+  ProcessTime cpu(state);
+  for (auto _ : state) {
+    if (scene->tick(0.0f) != 0) state.SkipWithError("tick failed");
+    pump(state, frames);
+  }
+}
+
 void plainCopy(benchmark::State& state, BenchSize size) {
   SDL_Window* plain = SDL_CreateWindow("present baseline", 0, 0, size.width, size.height,
                                        SDL_WINDOW_SHOWN);
@@ -108,6 +134,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   window->SetDrawable(bitmap, true);
+  benchmark::RegisterBenchmark("present/tick/512x512", sceneTicks)->MinTime(3.0)->UseRealTime();
   for (BenchSize size : kBenchSizes) {
     benchmark::RegisterBenchmark(("present/ours/" + sizeName(size)).c_str(), ours, size);
     benchmark::RegisterBenchmark(("present/ours_drawn/" + sizeName(size)).c_str(), oursDrawn,
