@@ -18,9 +18,9 @@ constexpr int32_t kMostThreads = 64;
 // The most threads the layer picks by itself: the memory traffic of a frame does not spread
 // over more.
 constexpr int32_t kDefaultMost = 8;
-// Rows work of this many pixels or less runs on the calling thread alone; above it, one thread
-// more for each further share of this size. Waking a worker and handing it rows costs about as
-// much as drawing a few hundred thousand pixels.
+// Rows work gets one thread for each whole multiple of this many pixels, so below twice it the
+// calling thread works alone: up to 1920x1080 the wake-ups and the rows moving between caches
+// cost more processor time than the threads save in wall time.
 constexpr int64_t kPixelsPerThread = int64_t{1} << 21;
 // A share of rows covers about this many pixels (256 KB): its rows are still in the processor's
 // cache when the same thread copies them on.
