@@ -4,5 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-void kxFillWords(uint32_t* words, size_t count, uint32_t value);
+// Inline, so that the many short solid runs of a frame's discs cost no call.
+inline void kxFillWords(uint32_t* words, size_t count, uint32_t value) {
+  if ((value & 0xFFu) * 0x01010101u == value) {  // a repeated byte, as the clear colour is
+    std::memset(words, static_cast<int>(value & 0xFFu), count * sizeof(uint32_t));
+    return;
+  }
+  typedef uint32_t Four __attribute__((vector_size(16)));
+  const Four four = {value, value, value, value};
+  if (count < 4) {
+    for (size_t i = 0; i < count; ++i) words[i] = value;
+    return;
+  }
+  // Whole groups of four, the last one ending at the last word and overlapping the one before:
+  // no loop for the few words left over.
+  for (size_t i = 0; i + 4 < count; i += 4) std::memcpy(words + i, &four, sizeof four);
+  std::memcpy(words + count - 4, &four, sizeof four);
+}
