@@ -65,6 +65,9 @@ typedef uint32_t Lanes __attribute__((vector_size(16)));
 typedef uint16_t Halves __attribute__((vector_size(16)));  // the same words as 16-bit halves
 struct Paint {
   uint32_t outer, inner, ramp, colour;
+  // Every rim pixel's outer - d2 and the ramp lie below 2^16: the coverage's product is one
+  // 16-bit multiplication.
+  bool narrowRim;
   Halves alpha;       // the colour's alpha in the low half of each word
   Halves redBlue;     // colour & 0x00FF00FF
   Halves alphaGreen;  // (colour >> 8) & 0x00FF00FF
@@ -74,26 +77,35 @@ struct Paint {
 // vertical offset is dy2, blended by their coverage as the serial loop blends them; lanes from
 // `count` on are written back unchanged. Lane l's distance is the first one plus l × 32u +
 // 256 l², as the serial loop steps it.
+template <bool narrowRim>
 inline void blendFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p, uint32_t count) {
   const uint32_t d0 = u * u + dy2, t = 32u * u;
   const Lanes d2 = {d0, d0 + t + 256u, d0 + 2u * t + 1024u, d0 + 3u * t + 2304u};
   Lanes dst;
   std::memcpy(&dst, at, sizeof dst);
   // In rim lanes the coverage's product stays below 65536; elsewhere it wraps and is not used.
-  const Lanes c = ((p.outer - d2) * p.ramp) >> 8;
+  // With both factors below 2^16 the low half of a 16-bit multiplication is the whole product.
+  const Lanes x = p.outer - d2;
+  const Lanes c =
+      narrowRim ? reinterpret_cast<Lanes>(reinterpret_cast<Halves>(x) *
+                                          reinterpret_cast<Halves>(Lanes{} + p.ramp)) >> 8
+                : (x * p.ramp) >> 8;
   // The blend with each channel product in a 16-bit half: a channel (at most 255) times the
   // coverage or the weight (at most 256) never passes 16 bits, so the words are those of the
   // serial blend.
   const Lanes a = reinterpret_cast<Lanes>(reinterpret_cast<Halves>(c) * p.alpha) >> 8;
-  const Halves w = reinterpret_cast<Halves>((256u - a) * 0x00010001u);
-  const Halves cc = reinterpret_cast<Halves>(c * 0x00010001u);
+  const Lanes weight = 256u - a;
+  const Halves w = reinterpret_cast<Halves>(weight | (weight << 16));
+  const Halves cc = reinterpret_cast<Halves>(c | (c << 16));
   const Lanes rb = ((reinterpret_cast<Lanes>(reinterpret_cast<Halves>(dst & 0x00FF00FFu) * w) +
                      reinterpret_cast<Lanes>(p.redBlue * cc)) >> 8) & 0x00FF00FFu;
   const Lanes ag =
       (reinterpret_cast<Lanes>(reinterpret_cast<Halves>((dst >> 8) & 0x00FF00FFu) * w) &
        0xFF00FF00u) + (reinterpret_cast<Lanes>(p.alphaGreen * cc) & 0xFF00FF00u);
-  const Lanes lane = {0u, 1u, 2u, 3u};
-  const Lanes kept = reinterpret_cast<Lanes>(lane >= count);
+  // Lanes from `count` on keep their word.
+  static const Lanes kKept[5] = {{~0u, ~0u, ~0u, ~0u}, {0u, ~0u, ~0u, ~0u}, {0u, 0u, ~0u, ~0u},
+                                 {0u, 0u, 0u, ~0u}, {0u, 0u, 0u, 0u}};
+  const Lanes kept = kKept[count];
   const Lanes out = (kept & dst) | (~kept & (rb + ag));
   std::memcpy(at, &out, sizeof out);
 }
@@ -101,6 +113,7 @@ inline void blendFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p, ui
 // Columns from..to of a row whose column 0 has corner offset dx, every one a rim pixel: drawn
 // and not solid. Four at a time, and the last few as one group of four while it stays within
 // the box's columns 0..last.
+template <bool narrowRim>
 __attribute__((always_inline)) inline void blendRim(uint32_t* row, int64_t from, int64_t to,
                                                     int64_t last, int64_t dx, uint32_t dy2,
                                                     const Paint& paint) {
@@ -114,11 +127,11 @@ __attribute__((always_inline)) inline void blendRim(uint32_t* row, int64_t from,
   }
   // Mostly a rim is one to three pixels: the first group takes them, and only a longer rim
   // goes on in the loop.
-  blendFour(row + from, static_cast<uint32_t>(dx + 16 * from), dy2, paint,
+  blendFour<narrowRim>(row + from, static_cast<uint32_t>(dx + 16 * from), dy2, paint,
             static_cast<uint32_t>(std::min<int64_t>(to - from + 1, 4)));
   for (int64_t j = from + 4; j <= to; j += 4) {
     if (j + 3 <= last) {
-      blendFour(row + j, static_cast<uint32_t>(dx + 16 * j), dy2, paint,
+      blendFour<narrowRim>(row + j, static_cast<uint32_t>(dx + 16 * j), dy2, paint,
                 static_cast<uint32_t>(std::min<int64_t>(to - j + 1, 4)));
     } else {
       for (; j <= to; ++j) {
@@ -188,6 +201,7 @@ bool setUpRows(DiscRows& d, int32_t width, int32_t height, Point2 centre, float 
              static_cast<uint32_t>(d.rim.inner),
              static_cast<uint32_t>(d.rim.ramp),
              colour,
+             d.rim.outer - d.rim.inner <= 65536,
              reinterpret_cast<Halves>(Lanes{} + (colour >> 24)),
              reinterpret_cast<Halves>(Lanes{} + (colour & 0x00FF00FFu)),
              reinterpret_cast<Halves>(Lanes{} + ((colour >> 8) & 0x00FF00FFu))};
@@ -240,20 +254,29 @@ void paintRowWide(uint32_t* row, const DiscRows& d, int64_t dy) {
   }
 }
 
+// The runs of one row from the box's first column `row`: the drawn columns outside the solid
+// run are the rim; with no solid run, all of them.
+template <bool narrowRim>
+void paintRuns(uint32_t* row, const DiscRows& d, const RowRuns& r) {
+  const uint32_t dy2 = static_cast<uint32_t>(r.dy * r.dy);
+  if (r.jd >= r.jc) {
+    blendRim<narrowRim>(row, r.ja, r.jc - 1, d.last, d.dx, dy2, d.paint);
+    kxFillWords(row + r.jc, static_cast<size_t>(r.jd - r.jc + 1), d.paint.colour);
+    blendRim<narrowRim>(row, r.jd + 1, r.jb, d.last, d.dx, dy2, d.paint);
+  } else {
+    blendRim<narrowRim>(row, r.ja, r.jb, d.last, d.dx, dy2, d.paint);
+  }
+}
+
 // The disc's runs of one row into the surface's row `line`.
 void paintRow(const DiscRows& d, uint32_t* line, const RowRuns& r) {
   uint32_t* row = line + d.x0;
   if (d.wide) return paintRowWide(row, d, r.dy);
   if (r.ja > r.jb) return;  // the row misses the disc
-  const uint32_t dy2 = static_cast<uint32_t>(r.dy * r.dy);
-  // The drawn columns outside the solid run are the rim; with no solid run, all of them.
-  if (r.jd >= r.jc) {
-    blendRim(row, r.ja, r.jc - 1, d.last, d.dx, dy2, d.paint);
-    kxFillWords(row + r.jc, static_cast<size_t>(r.jd - r.jc + 1), d.paint.colour);
-    blendRim(row, r.jd + 1, r.jb, d.last, d.dx, dy2, d.paint);
-  } else {
-    blendRim(row, r.ja, r.jb, d.last, d.dx, dy2, d.paint);
-  }
+  if (d.paint.narrowRim)
+    paintRuns<true>(row, d, r);
+  else
+    paintRuns<false>(row, d, r);
 }
 
 // Every row of the disc, the runs of a block of rows worked out before its pixels, so that
