@@ -112,13 +112,14 @@ inline void blendFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p, ui
 
 // Columns from..to of a row whose column 0 has corner offset dx, every one a rim pixel: drawn
 // and not solid. Four at a time, and the last few as one group of four while it stays within
-// the box's columns 0..last.
+// the row's columns 0..last (its other lanes are written back unchanged, and no other thread
+// draws in the row).
 template <bool narrowRim>
 __attribute__((always_inline)) inline void blendRim(uint32_t* row, int64_t from, int64_t to,
                                                     int64_t last, int64_t dx, uint32_t dy2,
                                                     const Paint& paint) {
   if (from > to) return;
-  if (from + 3 > last) {  // at the box's right edge: one pixel at a time
+  if (from + 3 > last) {  // at the row's right end: one pixel at a time
     for (int64_t j = from; j <= to; ++j) {
       const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
       row[j] = blend(row[j], paint.colour, ((paint.outer - (u * u + dy2)) * paint.ramp) >> 8);
@@ -170,6 +171,7 @@ struct DiscRows {
   int64_t dx;          // the corner offset of the box's first column, in sixteenths
   int64_t solidLimit;  // solid where d2 <= solidLimit, drawn where d2 <= rim.outer - 1
   int32_t x0, last;    // the box's first column, and its last column counted from x0
+  int32_t rowLast;     // the row's last column counted from x0
   int32_t y0, y1;      // the rows to draw
   bool wide;           // distances past 32 bits: the plain loop in 64 bits
 };
@@ -192,6 +194,7 @@ bool setUpRows(DiscRows& d, int32_t width, int32_t height, Point2 centre, float 
   d.cy = cy;
   d.dx = static_cast<int64_t>((d.x0 - cx) * 16);
   d.last = x1 - d.x0 - 1;
+  d.rowLast = width - d.x0 - 1;
   const int64_t farU = std::max(std::abs(d.dx), std::abs(d.dx + 16 * int64_t{d.last}));
   const int64_t farV = std::max(std::abs(static_cast<int64_t>((cy - d.y0) * 16)),
                                 std::abs(static_cast<int64_t>((cy - (d.y1 - 1)) * 16)));
@@ -260,11 +263,11 @@ template <bool narrowRim>
 void paintRuns(uint32_t* row, const DiscRows& d, const RowRuns& r) {
   const uint32_t dy2 = static_cast<uint32_t>(r.dy * r.dy);
   if (r.jd >= r.jc) {
-    blendRim<narrowRim>(row, r.ja, r.jc - 1, d.last, d.dx, dy2, d.paint);
+    blendRim<narrowRim>(row, r.ja, r.jc - 1, d.rowLast, d.dx, dy2, d.paint);
     kxFillWords(row + r.jc, static_cast<size_t>(r.jd - r.jc + 1), d.paint.colour);
-    blendRim<narrowRim>(row, r.jd + 1, r.jb, d.last, d.dx, dy2, d.paint);
+    blendRim<narrowRim>(row, r.jd + 1, r.jb, d.rowLast, d.dx, dy2, d.paint);
   } else {
-    blendRim<narrowRim>(row, r.ja, r.jb, d.last, d.dx, dy2, d.paint);
+    blendRim<narrowRim>(row, r.ja, r.jb, d.rowLast, d.dx, dy2, d.paint);
   }
 }
 

@@ -18,6 +18,26 @@ inline void kxFillWords(uint32_t* words, size_t count, uint32_t value) {
     for (size_t i = 0; i < count; ++i) words[i] = value;
     return;
   }
+  // Up to 32 words: groups of four from each end, overlapping in the middle, so that only the
+  // size class decides the stores and no loop ends at a count that varies from run to run.
+  if (count <= 32) {
+    uint32_t* const end = words + count;
+    if (count > 16) {
+      for (size_t k = 0; k < 16; k += 4) {
+        std::memcpy(words + k, &four, sizeof four);
+        std::memcpy(end - 16 + k, &four, sizeof four);
+      }
+    } else if (count > 8) {
+      for (size_t k = 0; k < 8; k += 4) {
+        std::memcpy(words + k, &four, sizeof four);
+        std::memcpy(end - 8 + k, &four, sizeof four);
+      }
+    } else {
+      std::memcpy(words, &four, sizeof four);
+      std::memcpy(end - 4, &four, sizeof four);
+    }
+    return;
+  }
   // Whole groups of four, the last one ending at the last word and overlapping the one before:
   // no loop for the few words left over.
   for (size_t i = 0; i + 4 < count; i += 4) std::memcpy(words + i, &four, sizeof four);
