@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -179,15 +181,24 @@ void workerLoop(Workers* w, int32_t index) {
   }
 }
 
+// ORBWICK_THREADS when it is a count from 1 to kMostThreads; otherwise the processors, at most
+// kDefaultMost, with one line on stderr when the variable was set to something else.
 int32_t threadsFromEnvironment() {
-  if (const char* text = std::getenv("ORBWICK_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= kMostThreads) return static_cast<int32_t>(n);
-  }
   const unsigned cpus = std::thread::hardware_concurrency();
-  if (cpus == 0) return 1;
-  return cpus < static_cast<unsigned>(kDefaultMost) ? static_cast<int32_t>(cpus) : kDefaultMost;
+  const int32_t processors =
+      cpus == 0 ? 1 : static_cast<int32_t>(std::min(cpus, static_cast<unsigned>(kDefaultMost)));
+  const char* text = std::getenv("ORBWICK_THREADS");
+  if (!text) return processors;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (end != text && *end == '\0' && errno == 0 && n >= 1 && n <= kMostThreads)
+    return static_cast<int32_t>(n);
+  std::fprintf(stderr,
+               "warning: ORBWICK_THREADS=\"%s\" is not a thread count from 1 to %d;"
+               " using %d threads\n",
+               text, kMostThreads, processors);
+  return processors;
 }
 
 // The thread count, read from the environment at the first use; under the dispatch lock.
