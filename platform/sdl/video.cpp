@@ -43,6 +43,8 @@ bool startVideo(std::string* problem) {
   // Closing the last window is the program's business (WM_CLOSE); SDL's quit event then only
   // comes from a signal such as Ctrl-C.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The termination signals are the queue's (catchTerminationSignals), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Unless the user chose a driver, SDL must not fall back to one that shows nothing.
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   bool userChose = chosen && *chosen;

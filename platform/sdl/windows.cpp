@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <vector>
 
 #include "platform/sdl/internal.h"
 
@@ -121,6 +122,14 @@ void noteClientSize(Window* window, bool send) {
     queueMessage(window->handle, PL_WM_SIZE, kind, size);
 }
 
+void destroyWindowsGone() {
+  std::vector<PlWindow> gone;
+  for (auto& entry : windowMap())
+    if (x11WindowGone(entry.second.xWindow) && !entry.second.destroying)
+      gone.push_back(entry.second.handle);
+  for (PlWindow window : gone) plDestroyWindow(window);
+}
+
 void destroyAllWindows() {
   for (auto& entry : windowMap()) SDL_DestroyWindow(entry.second.sdl);
   windowMap().clear();
@@ -183,7 +192,8 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
              false,
              PlRect{0, 0, 0, 0},
              width,
-             height};
+             height,
+             watchX11Window(sdl)};
   return handle;
 }
 
