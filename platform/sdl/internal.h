@@ -50,11 +50,15 @@ void destroyAllWindows();
 void destroyWindowsGone();
 
 // ---- X11 (x11.cpp) ------------------------------------------------------------------------------
+// Before SDL's video starts: makes SDL use the screen that DISPLAY names.
+void honourX11Screen();
 // Watches the connection of an SDL window's display (the first call sets the error handlers) and
 // the window itself; its X11 id, or 0 when SDL's driver is not X11.
 unsigned long watchX11Window(SDL_Window* window);
 // Whether a request on the window failed because it no longer exists.
 bool x11WindowGone(unsigned long id);
+// SDL_DestroyWindow, also for a window whose X11 window (id) is gone.
+void destroySdlWindow(SDL_Window* window, unsigned long id);
 
 // ---- queue (queue.cpp) ------------------------------------------------------------------------
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);

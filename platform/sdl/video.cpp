@@ -50,6 +50,7 @@ bool startVideo(std::string* problem) {
   bool userChose = chosen && *chosen;
   std::string drivers = userChose ? std::string() : visibleDrivers();
   if (!userChose) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  honourX11Screen();
   if ((!userChose && drivers.empty()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *problem = userChose ? std::string("SDL: ") + SDL_GetError() + "."
                          : "SDL found no X11 or Wayland display; set DISPLAY or WAYLAND_DISPLAY, "

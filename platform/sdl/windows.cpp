@@ -131,7 +131,7 @@ void destroyWindowsGone() {
 }
 
 void destroyAllWindows() {
-  for (auto& entry : windowMap()) SDL_DestroyWindow(entry.second.sdl);
+  for (auto& entry : windowMap()) destroySdlWindow(entry.second.sdl, entry.second.xWindow);
   windowMap().clear();
 }
 
@@ -293,7 +293,7 @@ bool plDestroyWindow(PlWindow window) {
   // The window is still a window while its procedure handles WM_DESTROY.
   w->destroying = true;
   w->procedure(window, PL_WM_DESTROY, 0, 0);
-  SDL_DestroyWindow(w->sdl);
+  destroySdlWindow(w->sdl, w->xWindow);
   windowMap().erase(reinterpret_cast<uintptr_t>(window));
   dropMessagesOf(window);
   return true;

@@ -38,9 +38,13 @@ wait_for() {
   return 1
 }
 
-# An X server of screen size $1 (WxH) on a free display, and openbox with its stock configuration.
+# An X server of screen size $1 (WxH) on a free display, and openbox with its stock configuration
+# on that screen; further sizes add further screens.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  local screens="" n=0 size
+  for size in "$@"; do screens="$screens -screen $n ${size}x24" n=$((n + 1)); done
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 $screens -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb_pid=$!
   wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   export DISPLAY=":$(cat "$tmp/display")"
