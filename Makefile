@@ -27,9 +27,10 @@ build: deps-build $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/orbwick
 
-# Unit tests, the tools' tests and the end-to-end test in a real X server, the core and geometry
+# Unit tests, the tools' tests and the end-to-end tests in a real X server, the core and geometry
 # tests in the Debug build, then the frames of a Clang build against those of the GCC build, then
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# all the tests again, the SDL backend and the real program included, under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer.
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)

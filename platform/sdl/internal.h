@@ -84,6 +84,7 @@ PlGdiObject addObject(std::shared_ptr<GdiObject> object);  // registers it and g
 void releaseAllObjects();
 
 // ---- text (text.cpp) --------------------------------------------------------------------------
+// After the drawing objects: stops FreeType, and fontconfig when it was used.
 void shutdownText();
 
 // ---- keys and code page (keys.cpp, codepage.cpp) ------------------------------------------------

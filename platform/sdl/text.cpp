@@ -21,6 +21,7 @@ namespace sdlbackend {
 namespace {
 
 FT_Library library = nullptr;
+bool fontconfigUsed = false;  // fontconfig's process-wide configuration is loaded
 constexpr int32_t kDefaultCellHeight = 16;  // a height of 0 asks for a default size
 constexpr int32_t kNormalWeight = 400;
 
@@ -52,6 +53,7 @@ Font* selectedFont(PlDC dc) {
 bool openFace(const PlLogFont& request, Font* font) {
   char family[sizeof request.faceName + 1] = {};
   std::memcpy(family, request.faceName, sizeof request.faceName);
+  fontconfigUsed = true;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   if (family[0]) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8*>(family));
@@ -142,9 +144,12 @@ void readPairs(Font* font) {
 
 }  // namespace
 
+// After the fonts: fontconfig's configuration and caches go once no pattern of it is left.
 void shutdownText() {
   if (library) FT_Done_FreeType(library);
   library = nullptr;
+  if (fontconfigUsed) FcFini();
+  fontconfigUsed = false;
 }
 
 }  // namespace sdlbackend
