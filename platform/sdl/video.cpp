@@ -4,6 +4,7 @@
 // program leaves the screensaver and the compositor alone.
 #include <cstring>
 
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 #include "platform/sdl/shutdown.h"
 
@@ -51,7 +52,8 @@ bool startVideo(std::string* problem) {
   std::string drivers = userChose ? std::string() : visibleDrivers();
   if (!userChose) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   honourX11Screen();
-  if ((!userChose && drivers.empty()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if ((!userChose && drivers.empty()) || faultHere("SDL_InitSubSystem") ||
+      SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *problem = userChose ? std::string("SDL: ") + SDL_GetError() + "."
                          : "SDL found no X11 or Wayland display; set DISPLAY or WAYLAND_DISPLAY, "
                            "or choose a driver with SDL_VIDEODRIVER.";

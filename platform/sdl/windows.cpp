@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
@@ -48,7 +49,9 @@ struct Borders {
 
 Borders bordersOf(const Window* window) {
   Borders b;
-  if (SDL_GetWindowBordersSize(window->sdl, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+  if (faultHere("SDL_GetWindowBordersSize") ||
+      SDL_GetWindowBordersSize(window->sdl, &b.top, &b.left, &b.bottom, &b.right) != 0)
+    return {};
   return b;
 }
 
@@ -174,7 +177,9 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   width = std::max(1, width);
   height = std::max(1, height);
   // Until the frame is known the client stands in for the whole outer rectangle.
-  SDL_Window* sdl = SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
+  SDL_Window* sdl = faultHere("SDL_CreateWindow")
+                         ? nullptr
+                         : SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
   if (!sdl) {
     fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
     return nullptr;

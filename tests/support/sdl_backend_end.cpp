@@ -1,5 +1,5 @@
-// Every run of the SDL2 backend's tests ends as the program does: the backend is shut down, so
-// that the sanitizers' leak check sees what a real run leaves behind (nothing).
+// Linked into the SDL2 backend's test programs: every run ends as the program does, with the
+// backend shut down, so that the sanitizers' leak check sees what a real run leaves behind.
 #include <gtest/gtest.h>
 
 #include "platform/sdl/shutdown.h"
