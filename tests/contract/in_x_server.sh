@@ -9,7 +9,7 @@ tmp=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 # A session bus, as a desktop has (without one libdbus launches one for SDL, and keeps memory).
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$tmp/bus" &
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$tmp/bus" 2>"$tmp/bus.log" &
 bus=$!
 trap 'kill $xvfb $bus 2>/dev/null; wait $xvfb $bus 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done

@@ -43,7 +43,7 @@ wait_for() {
 # on that screen; further sizes add further screens. The session has a bus of its own, as a
 # desktop has (without one, libdbus would launch a bus for the display on SDL's behalf).
 start_x() {
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$tmp/bus" &
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$tmp/bus" 2>"$tmp/bus.log" &
   bus_pid=$!
   wait_for 100 test -s "$tmp/bus" || fail "the session bus did not start"
   DBUS_SESSION_BUS_ADDRESS=$(cat "$tmp/bus")
