@@ -90,7 +90,7 @@ void translate(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       if (Window* w = findWindowById(e.motion.windowID))
         queueInput(w->handle, PL_WM_MOUSEMOVE, mouseKeys(e.motion.state),
-                     packPoint(e.motion.x, e.motion.y));
+                   packPoint(e.motion.x, e.motion.y));
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

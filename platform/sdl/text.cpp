@@ -65,8 +65,7 @@ bool openFace(const PlLogFont& request, Font* font) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match =
-      faultHere("FcFontMatch") ? nullptr : FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = faultHere("FcFontMatch") ? nullptr : FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
   FcChar8* file = nullptr;

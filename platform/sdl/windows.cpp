@@ -178,8 +178,8 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   height = std::max(1, height);
   // Until the frame is known the client stands in for the whole outer rectangle.
   SDL_Window* sdl = faultHere("SDL_CreateWindow")
-                         ? nullptr
-                         : SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
+                        ? nullptr
+                        : SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
   if (!sdl) {
     fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
     return nullptr;

@@ -153,11 +153,13 @@ TEST_P(FaultWalk, EveryFailingCallEndsTheProgramCleanly) {
     if (HasFailure()) break;
   }
   EXPECT_GT(walked, 0u);
-  std::printf("fault walk (shard %d of %d): %llu of %llu calls failed in turn, %d ended with the "
-              "\"Error\" text and code 1, the others with code 0\n",
-              shard + 1, kShards, static_cast<unsigned long long>(walked),
-              static_cast<unsigned long long>(reference.calls), errors);
-  for (const auto& named : failedCalls) std::printf("  %s: %d\n", named.first.c_str(), named.second);
+  std::printf(
+      "fault walk (shard %d of %d): %llu of %llu calls failed in turn, %d ended with the "
+      "\"Error\" text and code 1, the others with code 0\n",
+      shard + 1, kShards, static_cast<unsigned long long>(walked),
+      static_cast<unsigned long long>(reference.calls), errors);
+  for (const auto& named : failedCalls)
+    std::printf("  %s: %d\n", named.first.c_str(), named.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultWalk, testing::Range(0, kShards));
