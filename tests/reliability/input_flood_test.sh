@@ -2,8 +2,8 @@
 # The real program behind a flood of key presses, maximised on an 8000 x 8000 screen (Xvfb under
 # openbox), where a frame takes tens of milliseconds: a resize, a close through the window
 # manager and the termination signals must each take effect promptly while thousands of key
-# messages wait, and the program must end with code 0. The bound is generous: without the
-# backlog handled, the same runs take minutes.
+# messages wait, and the program must end with code 0; a hangup it was started ignoring must not
+# end it. The bound is generous: without the backlog handled, the same runs take minutes.
 # Usage: tests/reliability/input_flood_test.sh <orbwick> [captures-dir] [bound-seconds] [keys]
 set -u
 orbwick=$1
@@ -83,4 +83,13 @@ for signal in TERM INT HUP; do
   kill -"$signal" "$app_pid"
   expect_end "$start" "SIG$signal"
 done
+
+# ---- a hangup ignored from the start (nohup) stays ignored ----------------------------------------
+start_flooded --ignore-signal=HUP
+kill -HUP "$app_pid"
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || fail "orbwick ended on SIGHUP, which it was started ignoring"
+start=$(date +%s%N)
+wmctrl -c Orbwick || fail "wmctrl could not close the window"
+expect_end "$start" "the close request after an ignored SIGHUP"
 echo "PASS"
