@@ -4,7 +4,8 @@
 # and tool tests, the backend's own tests, and the end-to-end and hostile-window tests, which run
 # the sanitized orbwick in Xvfb. A report ends the process that makes it with a failing code and
 # text on stderr, so any report fails its test and the run. Then the tests whose work is shared
-# between threads, and 200 frames of orbwick-render on six threads, under ThreadSanitizer.
+# between threads, and 200 frames of orbwick-render drawn on six threads into a video, under
+# ThreadSanitizer.
 # Usage: tests/sanitize.sh [build-dir] [jobs] [thread-build-dir]
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,9 +22,13 @@ echo "sanitize: running every test under ASan+UBSan+LSan"
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$tsan_dir" -j "$jobs" --target platform_tests app_tests orbwick-render
+cmake --build "$tsan_dir" -j "$jobs" --target platform_tests app_tests render_tests orbwick-render
 export TSAN_OPTIONS=halt_on_error=1
 echo "sanitize: running the threaded tests and 200 frames on six threads under TSan"
-(cd "$tsan_dir" && ctest --output-on-failure -j "$jobs" -R '^(platform|app)\.')
-ORBWICK_THREADS=6 "$tsan_dir/tools/orbwick-render" --frames 200 --hash >"$tsan_dir/render-200.txt"
+(cd "$tsan_dir" && ctest --output-on-failure -j "$jobs" -R '^(platform\.|app\.|render\.FrameQueue)')
+# The frames drawn on six threads and handed to the video encoder's thread. A GIF: its encoder
+# has no threads of its own, whereas the slice threads of libavcodec's other encoders order their
+# work with atomics that TSan does not see (uninstrumented), and would be reported as races.
+ORBWICK_THREADS=6 "$tsan_dir/tools/orbwick-render" --frames 200 --hash \
+  --video "$tsan_dir/render-200.gif" >"$tsan_dir/render-200.txt"
 echo "sanitize: 200 frames on six threads: $(tail -n 1 "$tsan_dir/render-200.txt")"
