@@ -12,14 +12,15 @@ cd "$(dirname "$0")/.."
 dir=${1:-build-asan}
 jobs=${2:-$(nproc)}
 tsan_dir=${3:-${dir%-asan}-tsan}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DORB_SANITIZE=ON -DORB_SDL=ON -DORB_BENCH=OFF >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DORB_SANITIZE=ON -DORB_SDL=ON -DORB_BENCH=OFF \
+  -DBUILD_TESTING=ON >/dev/null
 cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "sanitize: running every test under ASan+UBSan+LSan"
 (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE sanitize-skip)
 
-cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF \
+cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF -DBUILD_TESTING=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$tsan_dir" -j "$jobs" --target platform_tests app_tests render_tests orbwick-render
