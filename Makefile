@@ -27,9 +27,10 @@ build: deps-build $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/orbwick
 
-# Unit tests, the tools' tests and the end-to-end test in a real X server, the core and geometry
+# Unit tests, the tools' tests and the end-to-end tests in a real X server, the core and geometry
 # tests in the Debug build, then the frames of a Clang build against those of the GCC build, then
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# all the tests again, the SDL backend and the real program included, under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, and the threaded ones under ThreadSanitizer.
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -64,4 +65,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang build-debug
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-clang build-debug

@@ -1,14 +1,35 @@
 #!/usr/bin/env bash
-# Builds the unit tests and the headless tools with AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer, and runs them. Any report fails the run.
-# Usage: tests/sanitize.sh [build-dir] [jobs]
+# Builds everything, the SDL2 backend and the orbwick program included, with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, and runs every test against that build: the unit
+# and tool tests, the backend's own tests, and the end-to-end and hostile-window tests, which run
+# the sanitized orbwick in Xvfb. A report ends the process that makes it with a failing code and
+# text on stderr, so any report fails its test and the run. Then the tests whose work is shared
+# between threads, and 200 frames of orbwick-render drawn on six threads into a video, under
+# ThreadSanitizer.
+# Usage: tests/sanitize.sh [build-dir] [jobs] [thread-build-dir]
 set -eu
 cd "$(dirname "$0")/.."
 dir=${1:-build-asan}
 jobs=${2:-$(nproc)}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DORB_SANITIZE=ON -DORB_SDL=OFF -DORB_BENCH=OFF >/dev/null
+tsan_dir=${3:-${dir%-asan}-tsan}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DORB_SANITIZE=ON -DORB_SDL=ON -DORB_BENCH=OFF \
+  -DBUILD_TESTING=ON >/dev/null
 cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-echo "sanitize: running the unit tests under ASan+UBSan+LSan"
-cd "$dir" && ctest --output-on-failure -j "$jobs" -LE sanitize-skip
+echo "sanitize: running every test under ASan+UBSan+LSan"
+(cd "$dir" && ctest --output-on-failure -j "$jobs" -LE sanitize-skip)
+
+cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF -DBUILD_TESTING=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$tsan_dir" -j "$jobs" --target platform_tests app_tests render_tests orbwick-render
+export TSAN_OPTIONS=halt_on_error=1
+echo "sanitize: running the threaded tests and 200 frames on six threads under TSan"
+(cd "$tsan_dir" && ctest --output-on-failure -j "$jobs" -R '^(platform\.|app\.|render\.FrameQueue)')
+# The frames drawn on six threads and handed to the video encoder's thread. A GIF: its encoder
+# has no threads of its own, whereas the slice threads of libavcodec's other encoders order their
+# work with atomics that TSan does not see (uninstrumented), and would be reported as races.
+ORBWICK_THREADS=6 "$tsan_dir/tools/orbwick-render" --frames 200 --hash \
+  --video "$tsan_dir/render-200.gif" >"$tsan_dir/render-200.txt"
+echo "sanitize: 200 frames on six threads: $(tail -n 1 "$tsan_dir/render-200.txt")"

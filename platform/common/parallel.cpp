@@ -4,7 +4,9 @@
 // no work is being shared.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -80,12 +82,20 @@ void workerLoop(Workers* w) {
   }
 }
 
+// ORBWICK_THREADS when it is a count from 1 to kMostThreads; otherwise 0, the count chosen by the
+// size of the work, with one line on stderr when the variable was set to something else.
 int32_t threadsFromEnvironment() {
-  if (const char* text = std::getenv("ORBWICK_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= kMostThreads) return static_cast<int32_t>(n);
-  }
+  const char* text = std::getenv("ORBWICK_THREADS");
+  if (!text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (end != text && *end == '\0' && errno == 0 && n >= 1 && n <= kMostThreads)
+    return static_cast<int32_t>(n);
+  std::fprintf(stderr,
+               "warning: ORBWICK_THREADS=\"%s\" is not a thread count from 1 to %d;"
+               " using the default, which the size of each frame decides\n",
+               text, kMostThreads);
   return 0;
 }
 

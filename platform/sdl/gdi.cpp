@@ -9,6 +9,7 @@
 
 #include "platform/common/pixel_memory.h"
 #include "platform/common/shared_rows.h"
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
@@ -102,7 +103,8 @@ bool targetOf(PlDC handle, Pixels* out, SDL_Window** window) {
   }
   Window* w = dc->kind == DcKind::Window ? findWindow(dc->window) : nullptr;
   if (!w) return false;
-  SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+  SDL_Surface* surface =
+      faultHere("SDL_GetWindowSurface") ? nullptr : SDL_GetWindowSurface(w->sdl);
   if (!surface) return false;
   *out = Pixels{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
                 surface->format->format};
@@ -168,7 +170,8 @@ SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& 
 }
 
 void show(SDL_Window* window, const SDL_Rect& rect) {
-  if (window && rect.w > 0 && rect.h > 0) SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+  if (window && rect.w > 0 && rect.h > 0 && !faultHere("SDL_UpdateWindowSurfaceRects"))
+    SDL_UpdateWindowSurfaceRects(window, &rect, 1);
 }
 
 bool validDib(const PlBitmapInfoHeader* info) {

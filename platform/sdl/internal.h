@@ -35,6 +35,7 @@ struct Window {
   bool destroying;
   PlRect invalid;  // the part of the client waiting for WM_PAINT; empty when none
   int32_t reportedWidth, reportedHeight;  // client size last given in WM_SIZE
+  unsigned long xWindow;                  // the X11 window; 0 on other drivers
 };
 Window* findWindow(PlWindow window);  // null for none or a destroyed window
 Window* findWindowById(uint32_t sdlId);
@@ -45,6 +46,19 @@ void invalidateClient(Window* window);
 // invalidated. Nothing when the size is the one last reported.
 void noteClientSize(Window* window, bool send);
 void destroyAllWindows();
+// Destroys, as after a close, every window that another client destroyed.
+void destroyWindowsGone();
+
+// ---- X11 (x11.cpp) ------------------------------------------------------------------------------
+// Before SDL's video starts: makes SDL use the screen that DISPLAY names.
+void honourX11Screen();
+// Watches the connection of an SDL window's display (the first call sets the error handlers) and
+// the window itself; its X11 id, or 0 when SDL's driver is not X11.
+unsigned long watchX11Window(SDL_Window* window);
+// Whether a request on the window failed because it no longer exists.
+bool x11WindowGone(unsigned long id);
+// SDL_DestroyWindow, also for a window whose X11 window (id) is gone.
+void destroySdlWindow(SDL_Window* window, unsigned long id);
 
 // ---- queue (queue.cpp) ------------------------------------------------------------------------
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
@@ -70,6 +84,7 @@ PlGdiObject addObject(std::shared_ptr<GdiObject> object);  // registers it and g
 void releaseAllObjects();
 
 // ---- text (text.cpp) --------------------------------------------------------------------------
+// After the drawing objects: stops FreeType, and fontconfig when it was used.
 void shutdownText();
 
 // ---- keys and code page (keys.cpp, codepage.cpp) ------------------------------------------------

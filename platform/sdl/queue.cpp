@@ -1,19 +1,35 @@
 // The thread's message queue on the SDL2 backend: SDL's events become the desktop system's
-// messages, queued in order with the posted ones; WM_QUIT and WM_PAINT come when nothing else
-// is waiting, as on the desktop system.
+// messages. As on the desktop system, posted messages (and the window manager's: size changes and
+// close requests) are taken before keyboard and mouse input, WM_QUIT and WM_PAINT when nothing
+// else is waiting; a termination signal (SIGINT, SIGTERM, SIGHUP) is a quit request taken before
+// anything else, so that the program ends at its next look at the queue however much waits.
+#include <signal.h>
+
 #include <deque>
 
 #include "platform/sdl/internal.h"
+#include "platform/sdl/shutdown.h"
 
 namespace sdlbackend {
 namespace {
 
-std::deque<PlMessage>& messages() {
+std::deque<PlMessage>& posted() {
+  static std::deque<PlMessage> queue;
+  return queue;
+}
+std::deque<PlMessage>& input() {
   static std::deque<PlMessage> queue;
   return queue;
 }
 bool quitPending = false;
 int32_t quitCode = 0;
+volatile sig_atomic_t signalled = 0;
+
+// Input beyond this many waiting messages is refused, as by a full queue: a flood faster than
+// the program takes its messages then holds memory level.
+constexpr size_t kInputLimit = 10000;
+
+extern "C" void onTerminationSignal(int) { signalled = 1; }
 
 constexpr PlWParam kMouseLeft = 0x01, kMouseRight = 0x02, kMouseShift = 0x04, kMouseControl = 0x08,
                    kMouseMiddle = 0x10;
@@ -27,6 +43,10 @@ PlMessage stamped(PlWindow window, uint32_t message, PlWParam first, PlLParam se
 PlLParam packPoint(int32_t x, int32_t y) {
   return static_cast<PlLParam>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
                                static_cast<uint32_t>(x & 0xFFFF));
+}
+
+void queueInput(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
+  if (input().size() < kInputLimit) input().push_back(stamped(window, message, first, second));
 }
 
 PlWParam mouseKeys(uint32_t buttons) {
@@ -50,13 +70,13 @@ void queueText(PlWindow window, const char* utf8) {
     ++p;
     for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) cp = (cp << 6) | (*p & 0x3F);
     int32_t byte = unicodeToAnsi(cp);
-    queueMessage(window, PL_WM_CHAR, static_cast<PlWParam>(byte < 0 ? '?' : byte), 1);
+    queueInput(window, PL_WM_CHAR, static_cast<PlWParam>(byte < 0 ? '?' : byte), 1);
   }
 }
 
 void translate(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:  // only from a signal: closing windows never quits by itself here
+    case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
       plPostQuitMessage(0);
       break;
     case SDL_WINDOWEVENT: {
@@ -69,8 +89,8 @@ void translate(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (Window* w = findWindowById(e.motion.windowID))
-        queueMessage(w->handle, PL_WM_MOUSEMOVE, mouseKeys(e.motion.state),
-                     packPoint(e.motion.x, e.motion.y));
+        queueInput(w->handle, PL_WM_MOUSEMOVE, mouseKeys(e.motion.state),
+                   packPoint(e.motion.x, e.motion.y));
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -79,7 +99,7 @@ void translate(const SDL_Event& e) {
         PlWParam key;
         PlLParam flags;
         keyMessage(e.key, &message, &key, &flags);
-        queueMessage(w->handle, message, key, flags);
+        queueInput(w->handle, message, key, flags);
       }
       break;
     case SDL_TEXTINPUT:
@@ -95,21 +115,48 @@ void pump() {
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
+  destroyWindowsGone();
 }
 
 bool admits(uint32_t message, uint32_t filterMin, uint32_t filterMax) {
   return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
 }
 
+// The first message of the queue for the window (null: any) that the filter admits.
+bool take(std::deque<PlMessage>& q, PlMessage* out, PlWindow window, uint32_t filterMin,
+          uint32_t filterMax, uint32_t removeFlag) {
+  for (auto it = q.begin(); it != q.end(); ++it) {
+    if ((window && it->window != window) || !admits(it->message, filterMin, filterMax)) continue;
+    *out = *it;
+    if (removeFlag & PL_PM_REMOVE) q.erase(it);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
-  messages().push_back(stamped(window, message, first, second));
+  posted().push_back(stamped(window, message, first, second));
 }
 
 void dropMessagesOf(PlWindow window) {
-  std::deque<PlMessage>& q = messages();
-  for (auto it = q.begin(); it != q.end();) it = it->window == window ? q.erase(it) : it + 1;
+  for (std::deque<PlMessage>* q : {&posted(), &input()})
+    for (auto it = q->begin(); it != q->end();) it = it->window == window ? q->erase(it) : it + 1;
+}
+
+void catchTerminationSignals() {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start (nohup, a script's background job) stays ignored.
+    struct sigaction before = {};
+    if (sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    struct sigaction handler = {};
+    handler.sa_handler = onTerminationSignal;
+    sigemptyset(&handler.sa_mask);
+    // A second signal ends the process at once, should the first find it unable to end.
+    handler.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(number, &handler, nullptr);
+  }
 }
 
 }  // namespace sdlbackend
@@ -119,14 +166,15 @@ using namespace sdlbackend;
 bool plPeekMessage(PlMessage* out, PlWindow window, uint32_t filterMin, uint32_t filterMax,
                    uint32_t removeFlag) {
   pump();
-  std::deque<PlMessage>& q = messages();
-  for (auto it = q.begin(); it != q.end(); ++it) {
-    if ((window && it->window != window) || !admits(it->message, filterMin, filterMax)) continue;
-    *out = *it;
-    if (removeFlag & PL_PM_REMOVE) q.erase(it);
+  // A quit request is taken whatever the filter says; a signal's before any message.
+  if (signalled) {
+    *out = stamped(nullptr, PL_WM_QUIT, 0, 0);
+    if (removeFlag & PL_PM_REMOVE) signalled = 0;
     return true;
   }
-  // A quit request is taken whatever the filter says.
+  if (take(posted(), out, window, filterMin, filterMax, removeFlag) ||
+      take(input(), out, window, filterMin, filterMax, removeFlag))
+    return true;
   if (quitPending) {
     *out = stamped(nullptr, PL_WM_QUIT, static_cast<PlWParam>(quitCode), 0);
     if (removeFlag & PL_PM_REMOVE) quitPending = false;

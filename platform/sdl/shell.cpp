@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
 namespace {
@@ -25,7 +26,8 @@ int32_t plMessageBox(PlWindow owner, const char* text, const char* caption, uint
   std::string problem;
   bool video = startVideo(&problem);
   Window* parent = findWindow(owner);
-  if (video && SDL_ShowSimpleMessageBox(flags, title, body, parent ? parent->sdl : nullptr) == 0)
+  if (video && !faultHere("SDL_ShowSimpleMessageBox") &&
+      SDL_ShowSimpleMessageBox(flags, title, body, parent ? parent->sdl : nullptr) == 0)
     return kOk;
   // No box can be shown: the text goes to stderr, on one line.
   std::string line = std::string(title) + ": " + body;

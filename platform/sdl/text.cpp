@@ -15,12 +15,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
 namespace {
 
 FT_Library library = nullptr;
+bool fontconfigUsed = false;  // fontconfig's process-wide configuration is loaded
 constexpr int32_t kDefaultCellHeight = 16;  // a height of 0 asks for a default size
 constexpr int32_t kNormalWeight = 400;
 
@@ -52,7 +54,8 @@ Font* selectedFont(PlDC dc) {
 bool openFace(const PlLogFont& request, Font* font) {
   char family[sizeof request.faceName + 1] = {};
   std::memcpy(family, request.faceName, sizeof request.faceName);
-  FcPattern* pattern = FcPatternCreate();
+  fontconfigUsed = true;
+  FcPattern* pattern = faultHere("FcPatternCreate") ? nullptr : FcPatternCreate();
   if (!pattern) return false;
   if (family[0]) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8*>(family));
   int weight = request.weight > 0 ? request.weight : kNormalWeight;
@@ -62,7 +65,7 @@ bool openFace(const PlLogFont& request, Font* font) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = faultHere("FcFontMatch") ? nullptr : FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
   FcChar8* file = nullptr;
@@ -71,6 +74,7 @@ bool openFace(const PlLogFont& request, Font* font) {
   FcMatrix* slant = nullptr;
   bool opened = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
                 FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultTypeMismatch &&
+                !faultHere("FT_New_Face") &&
                 FT_New_Face(library, reinterpret_cast<const char*>(file), index, &font->face) == 0;
   if (opened) {
     FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
@@ -92,7 +96,7 @@ bool setHeight(FT_Face face, int32_t height) {
                                     : -height / static_cast<double>(face->units_per_EM);
   FT_Long scale = fixed(pixelsPerUnit * 64.0);  // font units to 26.6 pixels
   FT_Size_RequestRec request = {FT_SIZE_REQUEST_TYPE_SCALES, scale, scale, 0, 0};
-  return FT_Request_Size(face, &request) == 0;
+  return !faultHere("FT_Request_Size") && FT_Request_Size(face, &request) == 0;
 }
 
 uint16_t be16(const std::vector<FT_Byte>& table, size_t at) {
@@ -105,9 +109,12 @@ void readPairs(Font* font) {
   font->pairsRead = true;
   FT_Face face = font->face;
   FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4) return;
+  if (faultHere("FT_Load_Sfnt_Table") ||
+      FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4)
+    return;
   std::vector<FT_Byte> table(length);
-  if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0 || be16(table, 0) != 0)
+  if (faultHere("FT_Load_Sfnt_Table") ||
+      FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0 || be16(table, 0) != 0)
     return;
   std::unordered_map<FT_UInt, std::vector<uint16_t>> codes;  // glyph → the bytes showing it
   for (int byte = 1; byte < 256; ++byte)
@@ -142,9 +149,12 @@ void readPairs(Font* font) {
 
 }  // namespace
 
+// After the fonts: fontconfig's configuration and caches go once no pattern of it is left.
 void shutdownText() {
   if (library) FT_Done_FreeType(library);
   library = nullptr;
+  if (fontconfigUsed) FcFini();
+  fontconfigUsed = false;
 }
 
 }  // namespace sdlbackend
@@ -156,7 +166,7 @@ PlGdiObject plCreateFontIndirect(const PlLogFont* request) {
     fail(PL_ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!library && FT_Init_FreeType(&library) != 0) {
+  if (!library && (faultHere("FT_Init_FreeType") || FT_Init_FreeType(&library) != 0)) {
     library = nullptr;
     fail(PL_ERROR_GEN_FAILURE, "FreeType did not start.");
     return nullptr;
@@ -194,10 +204,12 @@ uint32_t plGetGlyphOutline(PlDC dc, uint32_t code, uint32_t format, PlGlyphMetri
   FT_Matrix_Multiply(&user, &matrix);
   FT_Set_Transform(face, &matrix, nullptr);
   FT_UInt glyph = FT_Get_Char_Index(face, ansiToUnicode(static_cast<uint8_t>(code)));
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP) != 0) return PL_GDI_ERROR;
+  if (faultHere("FT_Load_Glyph") || FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP) != 0)
+    return PL_GDI_ERROR;
   FT_GlyphSlot slot = face->glyph;
   if (font->embolden) FT_GlyphSlot_Embolden(slot);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return PL_GDI_ERROR;
+  if (faultHere("FT_Render_Glyph") || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    return PL_GDI_ERROR;
   const FT_Bitmap& bitmap = slot->bitmap;
   // A blank glyph (the space) has a 1 × 1 black box and no bitmap.
   bool blank = bitmap.width == 0 || bitmap.rows == 0;

@@ -4,6 +4,7 @@
 // program leaves the screensaver and the compositor alone.
 #include <cstring>
 
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 #include "platform/sdl/shutdown.h"
 
@@ -43,12 +44,16 @@ bool startVideo(std::string* problem) {
   // Closing the last window is the program's business (WM_CLOSE); SDL's quit event then only
   // comes from a signal such as Ctrl-C.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The termination signals are the queue's (catchTerminationSignals), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Unless the user chose a driver, SDL must not fall back to one that shows nothing.
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   bool userChose = chosen && *chosen;
   std::string drivers = userChose ? std::string() : visibleDrivers();
   if (!userChose) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  if ((!userChose && drivers.empty()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  honourX11Screen();
+  if ((!userChose && drivers.empty()) || faultHere("SDL_InitSubSystem") ||
+      SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *problem = userChose ? std::string("SDL: ") + SDL_GetError() + "."
                          : "SDL found no X11 or Wayland display; set DISPLAY or WAYLAND_DISPLAY, "
                            "or choose a driver with SDL_VIDEODRIVER.";

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <vector>
 
+#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
@@ -47,7 +49,9 @@ struct Borders {
 
 Borders bordersOf(const Window* window) {
   Borders b;
-  if (SDL_GetWindowBordersSize(window->sdl, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+  if (faultHere("SDL_GetWindowBordersSize") ||
+      SDL_GetWindowBordersSize(window->sdl, &b.top, &b.left, &b.bottom, &b.right) != 0)
+    return {};
   return b;
 }
 
@@ -121,8 +125,16 @@ void noteClientSize(Window* window, bool send) {
     queueMessage(window->handle, PL_WM_SIZE, kind, size);
 }
 
+void destroyWindowsGone() {
+  std::vector<PlWindow> gone;
+  for (auto& entry : windowMap())
+    if (x11WindowGone(entry.second.xWindow) && !entry.second.destroying)
+      gone.push_back(entry.second.handle);
+  for (PlWindow window : gone) plDestroyWindow(window);
+}
+
 void destroyAllWindows() {
-  for (auto& entry : windowMap()) SDL_DestroyWindow(entry.second.sdl);
+  for (auto& entry : windowMap()) destroySdlWindow(entry.second.sdl, entry.second.xWindow);
   windowMap().clear();
 }
 
@@ -165,7 +177,9 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   width = std::max(1, width);
   height = std::max(1, height);
   // Until the frame is known the client stands in for the whole outer rectangle.
-  SDL_Window* sdl = SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
+  SDL_Window* sdl = faultHere("SDL_CreateWindow")
+                        ? nullptr
+                        : SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
   if (!sdl) {
     fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
     return nullptr;
@@ -183,7 +197,8 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
              false,
              PlRect{0, 0, 0, 0},
              width,
-             height};
+             height,
+             watchX11Window(sdl)};
   return handle;
 }
 
@@ -283,7 +298,7 @@ bool plDestroyWindow(PlWindow window) {
   // The window is still a window while its procedure handles WM_DESTROY.
   w->destroying = true;
   w->procedure(window, PL_WM_DESTROY, 0, 0);
-  SDL_DestroyWindow(w->sdl);
+  destroySdlWindow(w->sdl, w->xWindow);
   windowMap().erase(reinterpret_cast<uintptr_t>(window));
   dropMessagesOf(window);
   return true;

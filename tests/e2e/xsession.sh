@@ -1,22 +1,23 @@
 # Shared by the tests that run orbwick in a real X server: sourced, not run. Checks the tools,
-# makes $tmp, and gives fail, wait_for and start_x, which starts Xvfb on a free display with
-# openbox on it. Everything started is stopped on exit: the pids in $app_pid, $extra_pids,
-# $openbox_pid and $xvfb_pid. Installs nothing: scripts/setup-deps.sh test provides the tools.
+# makes $tmp, and gives fail, wait_for and start_x, which starts a session bus and Xvfb on a free
+# display with openbox on it. Everything started is stopped on exit: the pids in $app_pid,
+# $extra_pids, $openbox_pid, $xvfb_pid and $bus_pid. Installs nothing: scripts/setup-deps.sh
+# test provides the tools.
 # Usage: . xsession.sh <captures-dir> <tool>...
 
 captures=$1
 shift
-for tool in Xvfb openbox "$@"; do
+for tool in Xvfb openbox dbus-daemon "$@"; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
 done
 mkdir -p "$captures"
 rm -f "$captures"/*.png
 tmp=$(mktemp -d)
-xvfb_pid="" openbox_pid="" app_pid="" extra_pids=""
+xvfb_pid="" openbox_pid="" app_pid="" extra_pids="" bus_pid=""
 
 cleanup() {
-  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
+  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid $bus_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid $bus_pid; do wait "$pid" 2>/dev/null; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -38,9 +39,19 @@ wait_for() {
   return 1
 }
 
-# An X server of screen size $1 (WxH) on a free display, and openbox with its stock configuration.
+# An X server of screen size $1 (WxH) on a free display, and openbox with its stock configuration
+# on that screen; further sizes add further screens. The session has a bus of its own, as a
+# desktop has (without one, libdbus would launch a bus for the display on SDL's behalf).
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$tmp/bus" 2>"$tmp/bus.log" &
+  bus_pid=$!
+  wait_for 100 test -s "$tmp/bus" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$tmp/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  local screens="" n=0 size
+  for size in "$@"; do screens="$screens -screen $n ${size}x24" n=$((n + 1)); done
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 $screens -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb_pid=$!
   wait_for 100 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   export DISPLAY=":$(cat "$tmp/display")"

@@ -131,6 +131,29 @@ TEST_F(RenderToolTest, BadArgumentsExitTwoWithOneLineAndWriteNothing) {
   }
 }
 
+// A thread count that is out of range or not a number is named in one line on stderr, and the
+// frames are drawn as with no count given.
+TEST_F(RenderToolTest, BadThreadCountsWarnOnceAndDrawTheSameFrames) {
+  const std::vector<std::string> frames = {"--frames", "2", "--size", "64x48", "--hash"};
+  ASSERT_EQ(run(frames, "env -u ORBWICK_THREADS"), 0);
+  ASSERT_TRUE(err.empty()) << err;
+  const std::string expected = out;
+  for (const char* value : {"0", "-3", "65", "abc", "", "4x", "99999999999999999999"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(run(frames, std::string("ORBWICK_THREADS='") + value + "'"), 0);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // exactly one line
+    EXPECT_NE(err.find(std::string("ORBWICK_THREADS=\"") + value + "\""), std::string::npos) << err;
+    EXPECT_NE(err.find("using "), std::string::npos) << err;
+  }
+  for (const char* value : {"1", "64"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(run(frames, std::string("ORBWICK_THREADS=") + value), 0);
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(err.empty()) << err;
+  }
+}
+
 // Each line is {"frame":k,"x":[…],"y":[…],"r":[…]} with 250 strings of 8 hex digits per list.
 struct StateLine {
   int64_t frame = -1;

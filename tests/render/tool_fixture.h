@@ -85,9 +85,11 @@ class RenderToolTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs the tool in dir/run with the arguments (each quoted for the shell); the exit code.
-  int run(const std::vector<std::string>& args) {
-    std::string command = "cd '" + (dir / "run").string() + "' && '" ORB_RENDER_TOOL "'";
+  // Runs the tool in dir/run with the arguments (each quoted for the shell), after the
+  // environment assignments in `env` (NAME='value'); the exit code.
+  int run(const std::vector<std::string>& args, const std::string& env = std::string()) {
+    std::string command =
+        "cd '" + (dir / "run").string() + "' && " + env + " '" ORB_RENDER_TOOL "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(command.c_str());

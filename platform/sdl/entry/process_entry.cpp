@@ -1,5 +1,6 @@
-// The process entry of the SDL2 backend: hands the program's entry its instance handle and
-// its command line (the arguments after the program's name), then stops the backend.
+// The process entry of the SDL2 backend: catches the termination signals, hands the program's
+// entry its instance handle and its command line (the arguments after the program's name), then
+// stops the backend.
 #include <string>
 
 #include "platform/platform.h"
@@ -12,6 +13,7 @@ char module;  // its address is this process's instance handle
 int main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  sdlbackend::catchTerminationSignals();
   int result = WinMain(reinterpret_cast<PlInstance>(&module), nullptr, &commandLine[0], 1);
   sdlbackend::shutdown();
   return result;

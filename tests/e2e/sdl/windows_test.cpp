@@ -1,13 +1,20 @@
 // What only the SDL2 backend's windows and queue do, through the seam, on SDL's offscreen driver
 // (chosen with SDL_VIDEODRIVER by the test's environment): keys that type no text become
-// characters, and the shell's services it has. What every backend does is in tests/contract.
+// characters, input taken after posted messages and a termination signal's quit before all, and
+// the shell's services it has. What every backend does is in tests/contract.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/shutdown.h"
 
 namespace {
+
+constexpr uint32_t kUser = 0x0400;
 
 class SdlWindows : public ::testing::Test {
  protected:
@@ -37,6 +44,88 @@ class SdlWindows : public ::testing::Test {
   }
   std::vector<PlWindow> made;
 };
+
+// The SDL window of the newest window captioned `caption`.
+uint32_t sdlIdOf(const char* caption) {
+  uint32_t found = 0;
+  for (uint32_t id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      if (std::strcmp(SDL_GetWindowTitle(w), caption) == 0) found = id;
+  return found;
+}
+
+// Events as SDL gives them for a key typed into the window, a mouse move over it and the window
+// manager's close request.
+void pushTypingThenClose(uint32_t id) {
+  SDL_Event e{};
+  e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 0, id, SDL_PRESSED, 0, 0, 0, {SDL_SCANCODE_A, SDLK_a, 0, 0}};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.text.type = SDL_TEXTINPUT;
+  e.text.windowID = id;
+  std::strcpy(e.text.text, "a");
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e.key = SDL_KeyboardEvent{SDL_KEYUP, 0, id, SDL_RELEASED, 0, 0, 0, {SDL_SCANCODE_A, SDLK_a, 0, 0}};
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.motion.type = SDL_MOUSEMOTION;
+  e.motion.windowID = id;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = SDL_Event{};
+  e.window.type = SDL_WINDOWEVENT;
+  e.window.windowID = id;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+std::vector<uint32_t> takeAll() {
+  std::vector<uint32_t> taken;
+  PlMessage m;
+  while (taken.size() < 20000 && plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE))
+    taken.push_back(m.message);
+  return taken;
+}
+
+// As on the desktop system, posted messages and the window manager's requests come before the
+// input that waits, which keeps its own order; a termination signal's quit comes before all.
+TEST_F(SdlWindows, InputWaitsBehindPostedMessagesAndASignalsQuitGoesFirst) {
+  PlWindow w = make(0, 0, 50, 50);
+  const uint32_t id = sdlIdOf("Orbwick test");
+  ASSERT_NE(id, 0u);
+  plPostMessage(w, kUser, 0, 0);
+  pushTypingThenClose(id);
+  const std::vector<uint32_t> order = {kUser,       PL_WM_CLOSE, PL_WM_KEYDOWN,
+                                       PL_WM_CHAR,  PL_WM_KEYUP, PL_WM_MOUSEMOVE};
+  EXPECT_EQ(takeAll(), order);
+
+  sdlbackend::catchTerminationSignals();
+  plPostMessage(w, kUser, 0, 0);
+  pushTypingThenClose(id);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  PlMessage m;
+  ASSERT_TRUE(plPeekMessage(&m, nullptr, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_NOREMOVE));
+  EXPECT_EQ(m.message, static_cast<uint32_t>(PL_WM_QUIT));
+  std::vector<uint32_t> withQuit = {PL_WM_QUIT};
+  withQuit.insert(withQuit.end(), order.begin(), order.end());
+  EXPECT_EQ(takeAll(), withQuit);
+}
+
+// Input beyond what a full queue holds is refused; posted messages are not.
+TEST_F(SdlWindows, InputFloodIsHeldToTheQueuesSize) {
+  PlWindow w = make(0, 0, 50, 50);
+  const uint32_t id = sdlIdOf("Orbwick test");
+  ASSERT_NE(id, 0u);
+  SDL_Event e{};
+  e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 0, id, SDL_PRESSED, 0, 0, 0, {SDL_SCANCODE_A, SDLK_a, 0, 0}};
+  for (int i = 0; i < 12000; ++i) ASSERT_EQ(SDL_PushEvent(&e), 1);
+  PlMessage m;
+  ASSERT_TRUE(plPeekMessage(&m, nullptr, 0, 0, PL_PM_NOREMOVE));  // takes SDL's events in
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(plPostMessage(w, kUser, i, 0));
+  const std::vector<uint32_t> taken = takeAll();
+  ASSERT_EQ(taken.size(), 13000u);
+  EXPECT_EQ(taken[2999], kUser);
+  EXPECT_EQ(taken[3000], static_cast<uint32_t>(PL_WM_KEYDOWN));
+}
 
 TEST_F(SdlWindows, TranslateTurnsKeysThatTypeNoTextIntoCharacters) {
   PlWindow w = make(0, 0, 50, 50);
