@@ -122,7 +122,10 @@ void noteClientSize(Window* window, bool send) {
 }
 
 void destroyAllWindows() {
-  for (auto& entry : windowMap()) SDL_DestroyWindow(entry.second.sdl);
+  for (auto& entry : windowMap()) {
+    endPresenting(entry.second.sdl);
+    SDL_DestroyWindow(entry.second.sdl);
+  }
   windowMap().clear();
 }
 
@@ -168,6 +171,13 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   SDL_Window* sdl = SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
   if (!sdl) {
     fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
+    return nullptr;
+  }
+  // A window that could never show its picture is not made at all.
+  if (!preparePresenting(sdl, &problem)) {
+    endPresenting(sdl);
+    SDL_DestroyWindow(sdl);
+    fail(PL_ERROR_GEN_FAILURE, problem);
     return nullptr;
   }
   PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
@@ -283,6 +293,7 @@ bool plDestroyWindow(PlWindow window) {
   // The window is still a window while its procedure handles WM_DESTROY.
   w->destroying = true;
   w->procedure(window, PL_WM_DESTROY, 0, 0);
+  endPresenting(w->sdl);
   SDL_DestroyWindow(w->sdl);
   windowMap().erase(reinterpret_cast<uintptr_t>(window));
   dropMessagesOf(window);
