@@ -2,9 +2,11 @@
 // software for this screen (X11 at 15 to 24 bits), SDL's window surface without the GPU: the
 // cheapest way there. Where it has no software surface (Wayland, a 30-bit X screen), the same
 // window surface, which SDL then streams through a texture of its renderer, so the screen shows
-// exactly the surface's pixels. On X screens of 8 bits or fewer, which SDL cannot draw on, the
-// window shows an image of colour-map entries: each pixel becomes the nearest colour of a colour
-// cube with a grey ramp, allocated in the window's colour map.
+// exactly the surface's pixels. When SDL gives no window surface (the user turned its GPU
+// streaming off, or it failed), a renderer of the window's own with a streaming texture. On X
+// screens of 8 bits or fewer, which SDL cannot draw on, the window shows an image of colour-map
+// entries: each pixel becomes the nearest colour of a colour cube with a grey ramp, allocated in
+// the window's colour map.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,6 +50,42 @@ struct MappedWindow {
 std::map<SDL_Window*, MappedWindow>& mappedWindows() {
   static std::map<SDL_Window*, MappedWindow> map;
   return map;
+}
+
+// A window shown through a streaming texture of its own renderer; its pixels are kept here.
+struct StreamedWindow {
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  std::vector<uint32_t> pixels;
+  int width, height;
+};
+std::map<SDL_Window*, StreamedWindow>& streamedWindows() {
+  static std::map<SDL_Window*, StreamedWindow> map;
+  return map;
+}
+
+// The streamed window's pixels at the window's size: a new texture after a size change.
+bool streamedCanvas(SDL_Window* window, StreamedWindow& s, Canvas* canvas) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (width != s.width || height != s.height || !s.texture) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_XRGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+    s.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    s.width = width;
+    s.height = height;
+  }
+  *canvas = Canvas{reinterpret_cast<uint8_t*>(s.pixels.data()), width * 4, width, height,
+                   SDL_PIXELFORMAT_XRGB8888};
+  return s.texture != nullptr;
+}
+
+void showStreamed(StreamedWindow& s, const SDL_Rect& rect) {
+  const uint32_t* first = s.pixels.data() + static_cast<size_t>(rect.y) * s.width + rect.x;
+  SDL_UpdateTexture(s.texture, &rect, first, s.width * 4);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderPresent(s.renderer);
 }
 
 bool x11Of(SDL_Window* window, SDL_SysWMinfo* info) {
@@ -173,14 +211,25 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
   }
   if (SDL_GetWindowSurface(window)) return true;
   const char* reason = SDL_GetError();
+  std::string noSurface = reason && *reason ? reason : "SDL offers none here";
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) {
+    streamedWindows()[window] = StreamedWindow{renderer, nullptr, {}, 0, 0};
+    return true;
+  }
   *problem = std::string("SDL shows no picture in a window on this display (") +
              SDL_GetCurrentVideoDriver() + " driver, " + std::to_string(depth) +
-             "-bit screen): " + (reason && *reason ? reason : "it offers no window surface") +
-             ".";
+             "-bit screen): no window surface (" + noSurface + ") and no renderer (" +
+             SDL_GetError() + ").";
   return false;
 }
 
 void endPresenting(SDL_Window* window) {
+  auto streamed = streamedWindows().find(window);
+  if (streamed != streamedWindows().end()) {
+    if (streamed->second.texture) SDL_DestroyTexture(streamed->second.texture);
+    SDL_DestroyRenderer(streamed->second.renderer);
+    streamedWindows().erase(streamed);
+  }
   auto it = mappedWindows().find(window);
   if (it == mappedWindows().end()) return;
   XFreeGC(it->second.display, it->second.gc);
@@ -203,6 +252,8 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
     *canvas = Canvas{m.pixels.data(), width, width, height, SDL_PIXELFORMAT_INDEX8};
     return !m.pixels.empty();
   }
+  auto streamed = streamedWindows().find(window);
+  if (streamed != streamedWindows().end()) return streamedCanvas(window, streamed->second, canvas);
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
   *canvas = Canvas{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
@@ -212,6 +263,8 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
 
 void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
   if (!window || rect.w <= 0 || rect.h <= 0) return;
+  auto streamed = streamedWindows().find(window);
+  if (streamed != streamedWindows().end()) return showStreamed(streamed->second, rect);
   auto it = mappedWindows().find(window);
   if (it == mappedWindows().end()) {
     SDL_UpdateWindowSurfaceRects(window, &rect, 1);
