@@ -1,9 +1,9 @@
 # Shared by the tests that need a Wayland compositor: sourced, not run. start_sway starts sway
 # headless with software rendering on a runtime directory of its own (as nobody when the tests
 # run as root, since sway refuses root) and sets $wayland_display, $sway_runtime and $swaysock;
-# sway_msg talks to it. The caller stops it with stop_sway (its cleanup should call that).
+# sway_msg talks to it; stop_sway stops it (session.sh's cleanup calls it).
 # Installs nothing: scripts/setup-deps.sh test provides sway.
-# Needs $tmp, fail and wait_for from the sourcing script.
+# Needs $tmp, fail and wait_for of session.sh.
 
 sway_pid=""
 

@@ -1,44 +1,9 @@
-# Shared by the tests that run orbwick in a real X server: sourced, not run. Checks the tools,
-# makes $tmp, and gives fail, wait_for and start_x, which starts an X server (Xvfb, or XWayland
-# in a headless sway) on a free display with openbox on it. Everything started is stopped on
-# exit: the pids in $app_pid, $extra_pids, $openbox_pid and $xvfb_pid, and sway. Installs
-# nothing: scripts/setup-deps.sh test provides the tools.
+# Shared by the tests that run orbwick in a real X server: sourced, not run. Everything of
+# session.sh, and start_x, which starts an X server (Xvfb, or XWayland in a headless sway) on a
+# free display with openbox on it, and close_app.
 # Usage: . xsession.sh <captures-dir> <tool>...
 
-captures=$1
-shift
-for tool in Xvfb openbox "$@"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test installs it)"; exit 1; }
-done
-mkdir -p "$captures"
-rm -f "$captures"/*.png
-tmp=$(mktemp -d)
-xvfb_pid="" openbox_pid="" app_pid="" extra_pids=""
-
-cleanup() {
-  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  for pid in $extra_pids $app_pid $openbox_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
-  if type stop_sway >/dev/null 2>&1; then stop_sway; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$tmp/orbwick.err" ]; then echo "orbwick's stderr:"; cat "$tmp/orbwick.err"; fi
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$1" Xvfb openbox "${@:2}"
 
 # An X server of screen size $1 (WxH) on a free display, and openbox with its stock configuration.
 # $2 is the screen's depth in bits (24 when not given), or xwayland: XWayland with its own root
@@ -67,8 +32,7 @@ start_x() {
 }
 
 # Closes the window named "Orbwick" through the window manager and waits up to $1 tenths of a
-# second for orbwick to end; fails unless it ended with code 0. exited: orbwick has ended.
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+# second for orbwick to end; fails unless it ended with code 0.
 close_app() {
   wmctrl -c Orbwick || fail "wmctrl could not close the window"
   wait_for "$1" exited || fail "orbwick still runs $(($1 / 10)) s after its window was closed"
