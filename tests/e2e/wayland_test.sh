@@ -4,7 +4,8 @@
 # the discs on the grey ground (captured from the compositor with grim), the picture following a
 # resize, the compositor's close request ending it with code 0 within 2 s. Then the same picture
 # through a streaming texture when the user turned SDL's GPU window surface off, and, when no way
-# of presenting works (no GL at all), one line on stderr and exit code 1 at once.
+# of presenting works (no EGL), one line on stderr and exit code 1 at once. Last, orbwick as an
+# X11 client of the compositor's own XWayland, with sway as its window manager.
 # Installs nothing: scripts/setup-deps.sh test provides the tools.
 # Usage: tests/e2e/wayland_test.sh <orbwick> <captures-dir>
 set -u
@@ -12,7 +13,8 @@ orbwick=$1
 . "$(dirname "$0")/session.sh" "$2" sway swaymsg grim setpriv jq convert identify
 . "$(dirname "$0")/sway.sh"
 . "$(dirname "$0")/pictures.sh"
-start_sway 'xwayland disable'
+start_sway 'xwayland force' 'for_window [class="orbwick"] floating enable' \
+  "exec sh -c \"echo \\\$DISPLAY >$tmp/sway-runtime/x-display\""
 
 # Orbwick as a Wayland client of this sway only: no X display, no driver chosen.
 run_orbwick() {
@@ -22,9 +24,10 @@ run_orbwick() {
 }
 
 # The window's content on the output as "x y width height", from the compositor's tree; empty
-# while there is no window with the app id orbwick.
+# while there is no window with the app id (Wayland) or the class (X11) orbwick.
 content() {
-  sway_msg -t get_tree | jq -r '.. | objects | select(.app_id? == "orbwick") |
+  sway_msg -t get_tree | jq -r '.. | objects |
+    select(.app_id? == "orbwick" or .window_properties?.class? == "orbwick") |
     "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height)"'
 }
 client_size() { read -r _ _ w h <<<"$(content)"; echo "${w}x${h}"; }
@@ -36,6 +39,28 @@ capture() {
 }
 shown() { [ -n "$(content)" ] && [ "$(client_size)" != "0x0" ]; }
 
+# Waits up to 5 s for the window ($1 says which), lets it run a second and checks its picture in
+# $captures/$2.png.
+check_shown() {
+  wait_for 50 shown || fail "no $1 within 5 s"
+  sleep 1
+  capture "$captures/$2.png"
+  check_picture "$captures/$2.png" either none
+}
+
+# Ends orbwick by $1: sway's close request for the windows matching $2, or a signal; checks
+# it ends with 0 within 2 s.
+end_orbwick() {
+  if [ "$1" = close ]; then
+    sway_msg "$2 kill" >/dev/null || fail "sway could not close the window"
+  else
+    kill -TERM "$app_pid"
+  fi
+  wait_for 20 exited || fail "orbwick still runs 2 s after the $1 request"
+  wait "$app_pid" || fail "orbwick exited with $? after the $1 request"
+  app_pid=""
+}
+
 # ---- 1. the window: within 5 s, the content the outer 512 × 512 leaves inside the estimated frame
 run_orbwick
 wait_for 50 shown || fail "no window with the app id orbwick within 5 s"
@@ -45,9 +70,7 @@ wait_for 50 shown || fail "no window with the app id orbwick within 5 s"
 echo "window shown, content $(client_size)"
 
 # ---- 2. the picture: the compositor shows exactly the discs on the grey ground -----------------
-sleep 1
-capture "$captures/wayland-start.png"
-check_picture "$captures/wayland-start.png" either none
+check_shown "Wayland window" wayland-start
 
 # ---- 3. resizing: the picture follows -----------------------------------------------------------
 # The size sway sets is its container's, borders and title bar included.
@@ -60,22 +83,13 @@ capture "$captures/wayland-wide.png"
 check_picture "$captures/wayland-wide.png" bottom right
 
 # ---- 4. the compositor's close request ends it with code 0 within 2 s --------------------------
-sway_msg '[app_id="orbwick"] kill' >/dev/null || fail "sway could not close the window"
-wait_for 20 exited || fail "orbwick still runs 2 s after the compositor asked it to close"
-wait "$app_pid" || fail "orbwick exited with $? after the close request"
-app_pid=""
+end_orbwick close '[app_id="orbwick"]'
 echo "closed: orbwick exited with 0"
 
 # ---- 5. SDL's window surface turned off by the user: a streaming texture shows the picture -----
 run_orbwick SDL_FRAMEBUFFER_ACCELERATION=0
-wait_for 50 shown || fail "no window within 5 s with SDL_FRAMEBUFFER_ACCELERATION=0"
-sleep 1
-capture "$captures/wayland-texture.png"
-check_picture "$captures/wayland-texture.png" either none
-kill -TERM "$app_pid"
-wait_for 20 exited || fail "orbwick still runs 2 s after SIGTERM"
-wait "$app_pid" || fail "orbwick exited with $? after SIGTERM"
-app_pid=""
+check_shown "window with SDL_FRAMEBUFFER_ACCELERATION=0" wayland-texture
+end_orbwick termination
 
 # ---- 6. no way of presenting (no EGL, no GL): one line on stderr, code 1, at once --------------
 run_orbwick SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 SDL_VIDEO_GL_DRIVER=/nonexistent/libGL.so.1
@@ -87,4 +101,13 @@ app_pid=""
 [ "$(wc -l <"$tmp/orbwick.err")" -eq 1 ] || fail "expected exactly one line on stderr"
 grep -q '^Error: .' "$tmp/orbwick.err" || fail "the line is not the \"Error\" text"
 echo "no way to present: $(cat "$tmp/orbwick.err")"
+
+# ---- 7. through sway's own XWayland, which admits only sway's user -------------------------------
+wait_for 50 test -s "$sway_runtime/x-display" || fail "sway's XWayland did not start"
+as_sway_user env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$sway_runtime" \
+  DISPLAY="$(cat "$sway_runtime/x-display")" "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+app_pid=$!
+check_shown "XWayland window of the class orbwick" xwayland
+end_orbwick close '[class="orbwick"]'
+echo "through XWayland: closed, orbwick exited with 0"
 echo "PASS; captures in $captures"
