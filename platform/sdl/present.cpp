@@ -264,7 +264,10 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
 void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
   if (!window || rect.w <= 0 || rect.h <= 0) return;
   auto streamed = streamedWindows().find(window);
-  if (streamed != streamedWindows().end()) return showStreamed(streamed->second, rect);
+  if (streamed != streamedWindows().end()) {
+    showStreamed(streamed->second, rect);
+    return;
+  }
   auto it = mappedWindows().find(window);
   if (it == mappedWindows().end()) {
     SDL_UpdateWindowSurfaceRects(window, &rect, 1);

@@ -56,18 +56,23 @@ end_orbwick() {
   else
     kill -TERM "$app_pid"
   fi
+  local asked=$EPOCHREALTIME
   wait_for 20 exited || fail "orbwick still runs 2 s after the $1 request"
   wait "$app_pid" || fail "orbwick exited with $? after the $1 request"
   app_pid=""
+  echo "ended with 0, $(since "$asked") s after the $1 request"
 }
+since() { echo "$EPOCHREALTIME $1" | awk '{ printf "%.2f", $1 - $2 }'; }
 
 # ---- 1. the window: within 5 s, the content the outer 512 × 512 leaves inside the estimated frame
+started=$EPOCHREALTIME
 run_orbwick
 wait_for 50 shown || fail "no window with the app id orbwick within 5 s"
+echo "window shown $(since "$started") s after the start"
 [ "$(sway_msg -t get_tree | jq -r '.. | objects | select(.app_id? == "orbwick") | .name')" = Orbwick ] ||
   fail "the window's title is not Orbwick"
 [ "$(client_size)" = 508x486 ] || fail "content $(client_size), expected 508x486 (512x512 less the estimated frame)"
-echo "window shown, content $(client_size)"
+echo "content $(client_size), title Orbwick"
 
 # ---- 2. the picture: the compositor shows exactly the discs on the grey ground -----------------
 check_shown "Wayland window" wayland-start
@@ -84,7 +89,6 @@ check_picture "$captures/wayland-wide.png" bottom right
 
 # ---- 4. the compositor's close request ends it with code 0 within 2 s --------------------------
 end_orbwick close '[app_id="orbwick"]'
-echo "closed: orbwick exited with 0"
 
 # ---- 5. SDL's window surface turned off by the user: a streaming texture shows the picture -----
 run_orbwick SDL_FRAMEBUFFER_ACCELERATION=0
@@ -92,6 +96,7 @@ check_shown "window with SDL_FRAMEBUFFER_ACCELERATION=0" wayland-texture
 end_orbwick termination
 
 # ---- 6. no way of presenting (no EGL, no GL): one line on stderr, code 1, at once --------------
+started=$EPOCHREALTIME
 run_orbwick SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 SDL_VIDEO_GL_DRIVER=/nonexistent/libGL.so.1
 wait_for 50 exited || fail "orbwick still runs 5 s after it could show nothing"
 wait "$app_pid"
@@ -100,7 +105,7 @@ app_pid=""
 [ "$rc" -eq 1 ] || fail "orbwick exited with $rc, expected 1, when it could show nothing"
 [ "$(wc -l <"$tmp/orbwick.err")" -eq 1 ] || fail "expected exactly one line on stderr"
 grep -q '^Error: .' "$tmp/orbwick.err" || fail "the line is not the \"Error\" text"
-echo "no way to present: $(cat "$tmp/orbwick.err")"
+echo "no way to present: exit 1 after $(since "$started") s, stderr: $(cat "$tmp/orbwick.err")"
 
 # ---- 7. through sway's own XWayland, which admits only sway's user -------------------------------
 wait_for 50 test -s "$sway_runtime/x-display" || fail "sway's XWayland did not start"
@@ -109,5 +114,4 @@ as_sway_user env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$sway_runtime" \
 app_pid=$!
 check_shown "XWayland window of the class orbwick" xwayland
 end_orbwick close '[class="orbwick"]'
-echo "through XWayland: closed, orbwick exited with 0"
 echo "PASS; captures in $captures"
