@@ -26,7 +26,8 @@ constexpr int kCubeLevels = 6;         // levels of red, green and blue in the c
 constexpr int kGreyLevels = 16;        // levels of the grey ramp: 0x00, 0x11, ... 0xFF
 constexpr int kLookupBits = 5;         // bits of each channel the colour lookup tells apart
 
-int32_t depth = 0;  // of the screen of the last window made; 0 before the first
+// Of the X screen once video is up, then of the screen of the last window made; 0 before.
+int32_t depth = 0;
 
 // The colours allocated on a palette screen and, for every colour of 15 bits, the entry that
 // comes nearest.
@@ -43,6 +44,7 @@ struct MappedWindow {
   Display* display;
   ::Window window;
   Visual* visual;
+  int depth;
   GC gc;
   std::vector<uint8_t> pixels;
   int width, height;
@@ -149,6 +151,19 @@ bool prepareMapped(SDL_Window* window, const SDL_SysWMinfo& info, std::string* p
     *problem = "the X server does not describe the window.";
     return false;
   }
+  // One byte a pixel in the X server's images too: how screens of 8 bits keep them, and some of
+  // fewer bits.
+  int formats = 0;
+  bool bytePixels = false;
+  if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
+    for (int i = 0; i < formats; ++i)
+      if (list[i].depth == attributes.depth) bytePixels = list[i].bits_per_pixel == 8;
+    XFree(list);
+  }
+  if (!bytePixels) {
+    *problem = "the X server packs several pixels of this screen into a byte.";
+    return false;
+  }
   // The screen's own colour map is the one shown when no window manager installs others.
   const int screen = XScreenNumberOfScreen(attributes.screen);
   Colormap colormap = attributes.colormap;
@@ -167,7 +182,8 @@ bool prepareMapped(SDL_Window* window, const SDL_SysWMinfo& info, std::string* p
     *problem = "the X server made no graphics context for the window.";
     return false;
   }
-  mappedWindows()[window] = MappedWindow{display, xwindow, attributes.visual, gc, {}, 0, 0};
+  mappedWindows()[window] =
+      MappedWindow{display, xwindow, attributes.visual, attributes.depth, gc, {}, 0, 0};
   return true;
 }
 
@@ -274,7 +290,7 @@ void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
     return;
   }
   MappedWindow& m = it->second;
-  XImage* image = XCreateImage(m.display, m.visual, kPaletteDepth, ZPixmap, 0,
+  XImage* image = XCreateImage(m.display, m.visual, static_cast<unsigned>(m.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(m.pixels.data()),
                                static_cast<unsigned>(m.width), static_cast<unsigned>(m.height), 8,
                                m.width);
