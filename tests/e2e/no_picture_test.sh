@@ -24,7 +24,10 @@ grep -q '^Error: .*no picture' "$tmp/orbwick.err" || fail "the line does not say
 [ -z "$(wmctrl -l | awk '$NF == "Orbwick"')" ] || fail "a window named \"Orbwick\" was made"
 echo "said: $(cat "$tmp/orbwick.err")"
 
-wmctrl -i -a "$box" && sleep 0.3 && xdotool key Return || fail "could not dismiss the box"
+wmctrl -i -a "$box" || fail "could not raise the box"
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$((box))" ]; }
+wait_for 20 is_active || fail "the box did not take the focus"
+xdotool key Return || fail "could not press Return in the box"
 wait_for 20 exited || fail "orbwick still runs 2 s after the box was dismissed"
 wait "$app_pid"
 rc=$?
