@@ -1,6 +1,6 @@
 // Drawing on the SDL2 backend: device contexts (screen, window, memory), 32-bit DIB sections
-// in memory, selecting and deleting objects, and copying pixels into a window's surface, which
-// is then shown with SDL_UpdateWindowSurfaceRects.
+// in memory, selecting and deleting objects, and copying pixels into a window's canvas, which
+// is then shown on the screen (present.cpp).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,6 @@
 
 #include "platform/common/pixel_memory.h"
 #include "platform/common/shared_rows.h"
-#include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
@@ -103,11 +102,9 @@ bool targetOf(PlDC handle, Pixels* out, SDL_Window** window) {
   }
   Window* w = dc->kind == DcKind::Window ? findWindow(dc->window) : nullptr;
   if (!w) return false;
-  SDL_Surface* surface =
-      faultHere("SDL_GetWindowSurface") ? nullptr : SDL_GetWindowSurface(w->sdl);
-  if (!surface) return false;
-  *out = Pixels{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-                surface->format->format};
+  Canvas canvas;
+  if (!windowCanvas(w->sdl, &canvas)) return false;
+  *out = Pixels{canvas.pixels, canvas.pitch, canvas.width, canvas.height, canvas.format};
   *window = w->sdl;
   return true;
 }
@@ -144,6 +141,8 @@ struct Block {
                     dx * static_cast<int32_t>(SDL_BYTESPERPIXEL(target.format));
       if (same)
         std::memcpy(to, from, static_cast<size_t>(width) * 4);
+      else if (target.format == SDL_PIXELFORMAT_INDEX8)
+        mapToPalette(from, to, width);
       else
         SDL_ConvertPixels(width, 1, source.format, from, width * 4, target.format, to,
                           static_cast<int>(target.pitch));
@@ -170,8 +169,7 @@ SDL_Rect copyPixels(const Pixels& target, int32_t dx, int32_t dy, const Pixels& 
 }
 
 void show(SDL_Window* window, const SDL_Rect& rect) {
-  if (window && rect.w > 0 && rect.h > 0 && !faultHere("SDL_UpdateWindowSurfaceRects"))
-    SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+  if (window && rect.w > 0 && rect.h > 0) showCanvas(window, rect);
 }
 
 bool validDib(const PlBitmapInfoHeader* info) {
@@ -348,7 +346,7 @@ bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t hei
 
 int32_t plGetDeviceCaps(PlDC dc, int32_t index) {
   if (!findDc(dc)) return 0;
-  return index == PL_BITSPIXEL ? kBitsPerPixel : 0;
+  return index == PL_BITSPIXEL ? screenDepth() : 0;
 }
 
 PlDrawDib plDrawDibOpen() {

@@ -22,6 +22,28 @@ void fail(uint32_t code, const std::string& detail = std::string());
 bool startVideo(std::string* problem);
 bool videoStarted();
 
+// ---- presenting (present.cpp) -----------------------------------------------------------------
+// The pixels a window shows: rows `pitch` bytes apart in SDL's pixel format `format`
+// (SDL_PIXELFORMAT_INDEX8: colour-map entries, see mapToPalette).
+struct Canvas {
+  uint8_t* pixels;
+  int pitch;
+  int width, height;
+  uint32_t format;
+};
+// Chooses, once video is up, how windows of this driver and screen get their pixels shown.
+void choosePresenting();
+// Readies a new window's way to the screen; false, with the reason, when there is none.
+bool preparePresenting(SDL_Window* window, std::string* problem);
+void endPresenting(SDL_Window* window);
+// Bits per pixel of the screen the last window was made on (32 before the first window).
+int32_t screenDepth();
+bool windowCanvas(SDL_Window* window, Canvas* canvas);
+// Shows a rectangle of the window's canvas on the screen.
+void showCanvas(SDL_Window* window, const SDL_Rect& rect);
+// `count` pixels of 32 bits (blue, green, red, unused bytes) as the nearest colour-map entries.
+void mapToPalette(const uint8_t* from, uint8_t* to, int32_t count);
+
 // ---- windows (windows.cpp) --------------------------------------------------------------------
 struct Window {
   PlWindow handle;

@@ -1,5 +1,5 @@
-// The shell on the SDL2 backend: the message box through SDL (on stderr where no box can be
-// shown), the tray, which this desktop does not have, and the common controls.
+// The shell on the SDL2 backend: the message box, on one line of stderr and through SDL where a
+// box can be shown, the tray, which this desktop does not have, and the common controls.
 #include <cstdio>
 #include <string>
 
@@ -23,17 +23,17 @@ int32_t plMessageBox(PlWindow owner, const char* text, const char* caption, uint
   uint32_t flags = icon == kIconError     ? SDL_MESSAGEBOX_ERROR
                    : icon == kIconWarning ? SDL_MESSAGEBOX_WARNING
                                           : SDL_MESSAGEBOX_INFORMATION;
-  std::string problem;
-  bool video = startVideo(&problem);
-  Window* parent = findWindow(owner);
-  if (video && !faultHere("SDL_ShowSimpleMessageBox") &&
-      SDL_ShowSimpleMessageBox(flags, title, body, parent ? parent->sdl : nullptr) == 0)
-    return kOk;
-  // No box can be shown: the text goes to stderr, on one line.
+  // The text goes to stderr first, on one line: it stays in the terminal or the session's log
+  // after the box is gone, and is all there is when no box can be shown.
   std::string line = std::string(title) + ": " + body;
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::string problem;
+  Window* parent = findWindow(owner);
+  if (startVideo(&problem) && !faultHere("SDL_ShowSimpleMessageBox"))
+    SDL_ShowSimpleMessageBox(flags, title, body, parent ? parent->sdl : nullptr);
   return kOk;
 }
 

@@ -1,7 +1,8 @@
 // Starting and stopping SDL's video for the SDL2 backend. The program never runs invisibly:
-// SDL's offscreen and dummy drivers are used only when the user asks for them. Presenting goes
-// through the window surface without GL (much cheaper per frame under X), and a desktop
-// program leaves the screensaver and the compositor alone.
+// SDL's offscreen and dummy drivers are used only when the user asks for them. How windows are
+// presented is chosen for the driver once it is up (present.cpp); the windows carry the
+// program's name as their class (X11) and app id (Wayland), the one its desktop entry names;
+// and a desktop program leaves the screensaver and the compositor alone.
 #include <cstring>
 
 #include "platform/sdl/faults.h"
@@ -11,6 +12,7 @@
 namespace {
 
 bool started = false;
+constexpr const char* kAppId = "orbwick";  // the desktop entry's StartupWMClass
 
 // SDL's drivers that show nothing on a screen ("evdev" is the dummy driver with input).
 bool isInvisibleDriver(const char* name) {
@@ -38,8 +40,9 @@ namespace sdlbackend {
 
 bool startVideo(std::string* problem) {
   if (started) return true;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Closing the last window is the program's business (WM_CLOSE); SDL's quit event then only
   // comes from a signal such as Ctrl-C.
@@ -59,6 +62,7 @@ bool startVideo(std::string* problem) {
                            "or choose a driver with SDL_VIDEODRIVER.";
     return false;
   }
+  choosePresenting();
   started = true;
   return true;
 }

@@ -3,6 +3,7 @@
 // destruction, the rectangles and the paint cycle.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -47,7 +48,18 @@ struct Borders {
   int top = 0, left = 0, bottom = 0, right = 0;
 };
 
+// A Wayland client is never told the frame around it: the estimate is a title bar with thin
+// borders, about what compositors that draw frames (and SDL's own frames) add.
+constexpr Borders kWaylandFrame{24, 2, 2, 2};
+
+bool frameUntold(uint32_t windowFlags) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "wayland") == 0 && !(windowFlags & SDL_WINDOW_BORDERLESS);
+}
+bool frameUntold(const Window* window) { return frameUntold(SDL_GetWindowFlags(window->sdl)); }
+
 Borders bordersOf(const Window* window) {
+  if (frameUntold(window)) return kWaylandFrame;
   Borders b;
   if (faultHere("SDL_GetWindowBordersSize") ||
       SDL_GetWindowBordersSize(window->sdl, &b.top, &b.left, &b.bottom, &b.right) != 0)
@@ -69,6 +81,7 @@ void placeInOuter(Window* window, const Borders& b) {
 void fitFrame(Window* window) {
   window->framed = true;
   if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_BORDERLESS) return;
+  if (frameUntold(window)) return;  // no borders will come; the estimate was made at creation
   Borders b;
   uint32_t start = SDL_GetTicks();
   while (SDL_GetWindowBordersSize(window->sdl, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
@@ -134,7 +147,10 @@ void destroyWindowsGone() {
 }
 
 void destroyAllWindows() {
-  for (auto& entry : windowMap()) destroySdlWindow(entry.second.sdl, entry.second.xWindow);
+  for (auto& entry : windowMap()) {
+    endPresenting(entry.second.sdl);
+    destroySdlWindow(entry.second.sdl, entry.second.xWindow);
+  }
   windowMap().clear();
 }
 
@@ -176,12 +192,24 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   if (exStyle & PL_WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
   width = std::max(1, width);
   height = std::max(1, height);
-  // Until the frame is known the client stands in for the whole outer rectangle.
+  // Until the frame is known the client stands in for the whole outer rectangle. A Wayland
+  // compositor keeps the size a window first has, so there it starts at the size the estimated
+  // frame leaves.
+  const Borders guess = frameUntold(flags) ? kWaylandFrame : Borders{};
   SDL_Window* sdl = faultHere("SDL_CreateWindow")
                         ? nullptr
-                        : SDL_CreateWindow(caption ? caption : "", x, y, width, height, flags);
+                        : SDL_CreateWindow(caption ? caption : "", x + guess.left, y + guess.top,
+                                           std::max(1, width - guess.left - guess.right),
+                                           std::max(1, height - guess.top - guess.bottom), flags);
   if (!sdl) {
     fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
+    return nullptr;
+  }
+  // A window that could never show its picture is not made at all.
+  if (!preparePresenting(sdl, &problem)) {
+    endPresenting(sdl);
+    SDL_DestroyWindow(sdl);
+    fail(PL_ERROR_GEN_FAILURE, problem);
     return nullptr;
   }
   PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
@@ -196,9 +224,10 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
              false,
              false,
              PlRect{0, 0, 0, 0},
-             width,
-             height,
+             0,
+             0,
              watchX11Window(sdl)};
+  SDL_GetWindowSize(sdl, &w.reportedWidth, &w.reportedHeight);
   return handle;
 }
 
@@ -298,6 +327,7 @@ bool plDestroyWindow(PlWindow window) {
   // The window is still a window while its procedure handles WM_DESTROY.
   w->destroying = true;
   w->procedure(window, PL_WM_DESTROY, 0, 0);
+  endPresenting(w->sdl);
   destroySdlWindow(w->sdl, w->xWindow);
   windowMap().erase(reinterpret_cast<uintptr_t>(window));
   dropMessagesOf(window);

@@ -9,10 +9,9 @@ set -u
 orbwick=$1
 
 . "$(dirname "$0")/xsession.sh" "${2:-$(mktemp -d)}" xdotool wmctrl xwininfo
-start_x 1024x768 800x600
+x_more_screens=800x600 start_x 1024x768
 server=${DISPLAY%.*}
 
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
 find_window() { client=$(xdotool search --onlyvisible --name '^Orbwick$' 2>/dev/null) && [ -n "$client" ]; }
 on_screen() { xwininfo -display "$server.$1" -root -tree | grep -q '"Orbwick"'; }
 

@@ -3,13 +3,23 @@
 # user sees: the window's place and size, the picture filling the client, resizing, closing
 # through the window manager, and ending on a signal. Installs nothing: scripts/setup-deps.sh
 # test provides the tools.
-# Usage: tests/e2e/window_test.sh <orbwick> <captures-dir>
+# The X server is Xvfb with a screen of 24 bits, or of the depth given (8: the palette path; 30),
+# or XWayland in a Wayland compositor. Openbox 3.6 crashes as it frames a window on an 8-bit
+# screen, so there the window has no manager: no frame to check and no close request, only the
+# picture, resizing and the signal.
+# Usage: tests/e2e/window_test.sh <orbwick> <captures-dir> [8|24|30|xwayland]
 set -u
 orbwick=$1
-ground='#EEEEEE'
 
 . "$(dirname "$0")/xsession.sh" "$2" xdotool wmctrl xwininfo xprop import convert identify
-start_x 1280x1024
+server=${3:-24}
+managed=true
+if [ "$server" = 8 ]; then
+  managed=false
+  min_colours=16  # a palette screen shows the discs in the few colours of its colour map
+fi
+start_x 1280x1024 "$server" "$($managed || echo bare)"
+. "$(dirname "$0")/pictures.sh"
 
 # ---- geometry helpers ---------------------------------------------------------------------------
 info() { xwininfo -id "$1" | awk -v key="$2" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
@@ -32,57 +42,28 @@ outside() {
 }
 client_size() { echo "$(info "$client" '^ *Width')x$(info "$client" '^ *Height')"; }
 
-# ---- picture helpers ----------------------------------------------------------------------------
-# The number of pixels in a region (WxH+X+Y) that are not the ground colour.
-disc_pixels() {
-  convert "$1" -crop "$2" +repage -fill white +opaque "$ground" -fill black -opaque "$ground" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-
-# Checks a capture of the client: the ground, the colours, and the discs filling it from the
-# top-left corner, reaching the far edge `reach` (right, bottom or either) with the spare room,
-# if `spare` says where, left blank.
-check_picture() {
-  local image=$1 reach=$2 spare=$3 w h colours ground_pixels
-  read -r w h <<<"$(identify -format '%w %h' "$image")"
-  [ "${w}x${h}" = "$(client_size)" ] || fail "$image is ${w}x${h}, the client $(client_size)"
-  colours=$(identify -format '%k' "$image")
-  [ "$colours" -ge 100 ] || fail "$image has only $colours colours"
-  ground_pixels=$((w * h - $(disc_pixels "$image" "${w}x${h}+0+0")))
-  [ "$ground_pixels" -gt 0 ] || fail "$image shows no ground $ground"
-  [ "$(disc_pixels "$image" "$((w / 8))x$((h / 8))+0+0")" -gt 0 ] || fail "$image: no disc in the top-left area"
-  [ "$(disc_pixels "$image" "4x${h}+0+0")" -gt 0 ] || fail "$image: spare room at the left"
-  [ "$(disc_pixels "$image" "${w}x4+0+0")" -gt 0 ] || fail "$image: spare room at the top"
-  local right bottom
-  right=$(disc_pixels "$image" "4x${h}+$((w - 4))+0")
-  bottom=$(disc_pixels "$image" "${w}x4+0+$((h - 4))")
-  case $reach in
-    right) [ "$right" -gt 0 ] || fail "$image: the discs do not reach the right edge" ;;
-    bottom) [ "$bottom" -gt 0 ] || fail "$image: the discs do not reach the bottom edge" ;;
-    *) [ "$right" -gt 0 ] || [ "$bottom" -gt 0 ] || fail "$image: the discs reach neither the right nor the bottom edge" ;;
-  esac
-  case $spare in
-    right) [ "$(disc_pixels "$image" "$((w / 4))x${h}+$((w - w / 4))+0")" -eq 0 ] || fail "$image: no spare room at the right" ;;
-    bottom) [ "$(disc_pixels "$image" "${w}x$((h / 4))+0+$((h - h / 4))")" -eq 0 ] || fail "$image: no spare room at the bottom" ;;
-  esac
-  echo "$image: ${w}x${h}, $colours colours, $ground_pixels ground pixels"
-}
-
 # ---- 1. the window: found by its exact name, its frame at (0, 0) with an outer 512 × 512 -------
 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
 app_pid=$!
 find_window() { client=$(xdotool search --onlyvisible --name '^Orbwick$' 2>/dev/null) && [ -n "$client" ]; }
 wait_for 50 find_window || fail "no visible window named \"Orbwick\" within 5 s"
 [ "$(wc -w <<<"$client")" -eq 1 ] || fail "more than one window named \"Orbwick\": $client"
-frame=$(frame_of "$client")
-[ "$frame" != "$client" ] || fail "the window has no frame: is openbox managing it?"
-at_origin() { [ "$(outside "$frame")" = "0 0 512 512" ]; }
-wait_for 20 at_origin || fail "frame at (x y w h) $(outside "$frame"), expected 0 0 512 512"
-read -r left right top bottom <<<"$(xprop -id "$client" _NET_FRAME_EXTENTS | tr -dc '0-9 ,' | tr ',' ' ')"
-[ $((left + right + top + bottom)) -gt 0 ] || fail "openbox reports no frame borders"
-expected="$((512 - left - right))x$((512 - top - bottom))"
-[ "$(client_size)" = "$expected" ] || fail "client $(client_size), expected $expected (borders $left $right $top $bottom)"
-echo "frame 0 0 512 512, borders $left $right $top $bottom, client $(client_size)"
+if $managed; then
+  frame=$(frame_of "$client")
+  [ "$frame" != "$client" ] || fail "the window has no frame: is openbox managing it?"
+  at_origin() { [ "$(outside "$frame")" = "0 0 512 512" ]; }
+  wait_for 20 at_origin || fail "frame at (x y w h) $(outside "$frame"), expected 0 0 512 512"
+  read -r left right top bottom <<<"$(xprop -id "$client" _NET_FRAME_EXTENTS | tr -dc '0-9 ,' | tr ',' ' ')"
+  [ $((left + right + top + bottom)) -gt 0 ] || fail "openbox reports no frame borders"
+  expected="$((512 - left - right))x$((512 - top - bottom))"
+  [ "$(client_size)" = "$expected" ] || fail "client $(client_size), expected $expected (borders $left $right $top $bottom)"
+  echo "frame 0 0 512 512, borders $left $right $top $bottom, client $(client_size)"
+else
+  # Without a frame the client is the whole outer rectangle.
+  at_origin() { [ "$(outside "$client")" = "0 0 512 512" ]; }
+  wait_for 20 at_origin || fail "window at (x y w h) $(outside "$client"), expected 0 0 512 512"
+  echo "window 0 0 512 512 without a frame"
+fi
 
 # ---- 2. the picture after about one second ------------------------------------------------------
 sleep 1
@@ -103,9 +84,17 @@ resize 300 800 tall
 check_picture "$captures/tall.png" right bottom
 
 # ---- 4. closing through the window manager ends the program with code 0 -------------------------
-close_app 20
-[ -z "$(xdotool search --name '^Orbwick$' 2>/dev/null)" ] || fail "a window named \"Orbwick\" is left"
-echo "closed: orbwick exited with 0; captures in $captures"
+if $managed; then
+  close_app 20
+  [ -z "$(xdotool search --name '^Orbwick$' 2>/dev/null)" ] || fail "a window named \"Orbwick\" is left"
+  echo "closed: orbwick exited with 0; captures in $captures"
+else
+  kill -TERM "$app_pid"
+  wait_for 20 exited || fail "orbwick still runs 2 s after SIGTERM"
+  wait "$app_pid" || fail "orbwick exited with $? after SIGTERM"
+  app_pid=""
+  echo "no window manager to close the window: ended by a signal; captures in $captures"
+fi
 
 # ---- a termination signal (Ctrl-C in a terminal) also ends it cleanly ---------------------------
 # SIGTERM stands in for SIGINT, which a script's background jobs ignore from the start.

@@ -17,7 +17,6 @@ start_x 8000x8000
 info() { xwininfo -id "$client" | awk -v key="$1" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
 client_size() { echo "$(info '^ *Width')x$(info '^ *Height')"; }
 find_window() { client=$(xdotool search --onlyvisible --name '^Orbwick$' 2>/dev/null) && [ -n "$client" ]; }
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # The time since $1 (date +%s%N), in seconds with two decimals.
 since() { echo "$((($(date +%s%N) - $1) / 1000000))" | awk '{ printf "%.2f", $1 / 1000 }'; }

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs orbwick natively on Wayland, in a real compositor (sway, headless, software rendering),
+# with no X display and no driver chosen, and checks what a user sees: the window within 5 s with
+# the discs on the grey ground (captured from the compositor with grim), the picture following a
+# resize, the compositor's close request ending it with code 0 within 2 s. Then the same picture
+# through a streaming texture when the user turned SDL's GPU window surface off, and, when no way
+# of presenting works (no EGL), one line on stderr and exit code 1 at once. Last, orbwick as an
+# X11 client of the compositor's own XWayland, with sway as its window manager.
+# Installs nothing: scripts/setup-deps.sh test provides the tools.
+# Usage: tests/e2e/wayland_test.sh <orbwick> <captures-dir>
+set -u
+orbwick=$1
+. "$(dirname "$0")/session.sh" "$2" sway swaymsg grim setpriv jq convert identify dbus-daemon
+. "$(dirname "$0")/sway.sh"
+. "$(dirname "$0")/pictures.sh"
+start_bus
+start_sway 'xwayland force' 'for_window [class="orbwick"] floating enable' \
+  "exec sh -c \"echo \\\$DISPLAY >$tmp/sway-runtime/x-display\""
+
+# Orbwick as a Wayland client of this sway only: no X display, no driver chosen.
+run_orbwick() {
+  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" \
+    "$@" "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+  app_pid=$!
+}
+
+# The window's content on the output as "x y width height", from the compositor's tree; empty
+# while there is no window with the app id (Wayland) or the class (X11) orbwick.
+content() {
+  sway_msg -t get_tree | jq -r '.. | objects |
+    select(.app_id? == "orbwick" or .window_properties?.class? == "orbwick") |
+    "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height)"'
+}
+client_size() { read -r _ _ w h <<<"$(content)"; echo "${w}x${h}"; }
+capture() {
+  local x y w h
+  read -r x y w h <<<"$(content)"
+  XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" grim -g "$x,$y ${w}x$h" "$1" ||
+    fail "grim could not capture the window"
+}
+shown() { [ -n "$(content)" ] && [ "$(client_size)" != "0x0" ]; }
+
+# Waits up to 5 s for the window ($1 says which), lets it run a second and checks its picture in
+# $captures/$2.png.
+check_shown() {
+  wait_for 50 shown || fail "no $1 within 5 s"
+  sleep 1
+  capture "$captures/$2.png"
+  check_picture "$captures/$2.png" either none
+}
+
+# Ends orbwick by $1: sway's close request for the windows matching $2, or a signal; checks
+# it ends with 0 within 2 s.
+end_orbwick() {
+  if [ "$1" = close ]; then
+    sway_msg "$2 kill" >/dev/null || fail "sway could not close the window"
+  else
+    kill -TERM "$app_pid"
+  fi
+  local asked=$EPOCHREALTIME
+  wait_for 20 exited || fail "orbwick still runs 2 s after the $1 request"
+  wait "$app_pid" || fail "orbwick exited with $? after the $1 request"
+  app_pid=""
+  echo "ended with 0, $(since "$asked") s after the $1 request"
+}
+since() { echo "$EPOCHREALTIME $1" | awk '{ printf "%.2f", $1 - $2 }'; }
+
+# ---- 1. the window: within 5 s, the content the outer 512 × 512 leaves inside the estimated frame
+started=$EPOCHREALTIME
+run_orbwick
+wait_for 50 shown || fail "no window with the app id orbwick within 5 s"
+echo "window shown $(since "$started") s after the start"
+[ "$(sway_msg -t get_tree | jq -r '.. | objects | select(.app_id? == "orbwick") | .name')" = Orbwick ] ||
+  fail "the window's title is not Orbwick"
+[ "$(client_size)" = 508x486 ] || fail "content $(client_size), expected 508x486 (512x512 less the estimated frame)"
+echo "content $(client_size), title Orbwick"
+
+# ---- 2. the picture: the compositor shows exactly the discs on the grey ground -----------------
+check_shown "Wayland window" wayland-start
+
+# ---- 3. resizing: the picture follows -----------------------------------------------------------
+# The size sway sets is its container's, borders and title bar included.
+sway_msg '[app_id="orbwick"] resize set width 800 px height 300 px' >/dev/null ||
+  fail "sway could not resize the window"
+sized() { read -r _ _ w h <<<"$(content)"; [ "$w" -gt 700 ] && [ "$h" -lt 300 ]; }
+wait_for 20 sized || fail "content $(client_size) after resizing to 800x300"
+sleep 1
+capture "$captures/wayland-wide.png"
+check_picture "$captures/wayland-wide.png" bottom right
+
+# ---- 4. the compositor's close request ends it with code 0 within 2 s --------------------------
+end_orbwick close '[app_id="orbwick"]'
+
+# ---- 5. SDL's window surface turned off by the user: a streaming texture shows the picture -----
+run_orbwick SDL_FRAMEBUFFER_ACCELERATION=0
+check_shown "window with SDL_FRAMEBUFFER_ACCELERATION=0" wayland-texture
+end_orbwick termination
+
+# ---- 6. no way of presenting (no EGL, no GL): one line on stderr, code 1, at once --------------
+started=$EPOCHREALTIME
+run_orbwick SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 SDL_VIDEO_GL_DRIVER=/nonexistent/libGL.so.1
+wait_for 50 exited || fail "orbwick still runs 5 s after it could show nothing"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" -eq 1 ] || fail "orbwick exited with $rc, expected 1, when it could show nothing"
+[ "$(wc -l <"$tmp/orbwick.err")" -eq 1 ] || fail "expected exactly one line on stderr"
+grep -q '^Error: .' "$tmp/orbwick.err" || fail "the line is not the \"Error\" text"
+echo "no way to present: exit 1 after $(since "$started") s, stderr: $(cat "$tmp/orbwick.err")"
+
+# ---- 7. through sway's own XWayland, which admits only sway's user -------------------------------
+wait_for 50 test -s "$sway_runtime/x-display" || fail "sway's XWayland did not start"
+as_sway_user env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$sway_runtime" \
+  DISPLAY="$(cat "$sway_runtime/x-display")" "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+app_pid=$!
+check_shown "XWayland window of the class orbwick" xwayland
+end_orbwick close '[class="orbwick"]'
+echo "PASS; captures in $captures"
