@@ -5,7 +5,8 @@
 # the sanitized orbwick in Xvfb. A report ends the process that makes it with a failing code and
 # text on stderr, so any report fails its test and the run. Then the tests whose work is shared
 # between threads, and 200 frames of orbwick-render drawn on six threads into a video, under
-# ThreadSanitizer.
+# ThreadSanitizer. The only leak suppressions are in tests/sanitize-suppressions.txt, for the
+# Wayland test.
 # Usage: tests/sanitize.sh [build-dir] [jobs] [thread-build-dir]
 set -eu
 cd "$(dirname "$0")/.."
@@ -15,10 +16,15 @@ tsan_dir=${3:-${dir%-asan}-tsan}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DORB_SANITIZE=ON -DORB_SDL=ON -DORB_BENCH=OFF \
   -DBUILD_TESTING=ON >/dev/null
 cmake --build "$dir" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+# Libraries stay loaded until exit (tests/support/keep_modules.c), so the leak check sees what
+# they keep for the process as reachable; the shim comes before the ASan runtime in the list.
+keep="$(cd "$dir" && pwd)/tests/libkeep_modules.so"
+[ -f "$keep" ] || { echo "sanitize: $keep was not built"; exit 1; }
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "sanitize: running every test under ASan+UBSan+LSan"
-(cd "$dir" && ctest --output-on-failure -j "$jobs" -LE sanitize-skip)
+(cd "$dir" && LD_PRELOAD="$keep" ctest --output-on-failure -j "$jobs" -LE sanitize-skip)
+unset ASAN_OPTIONS
 
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF -DBUILD_TESTING=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \

@@ -18,8 +18,10 @@ start_sway 'xwayland force' 'for_window [class="orbwick"] floating enable' \
   "exec sh -c \"echo \\\$DISPLAY >$tmp/sway-runtime/x-display\""
 
 # Orbwick as a Wayland client of this sway only: no X display, no driver chosen.
+# Under the sanitizers, SDL's own leaks on Wayland are suppressed (tests/sanitize-suppressions.txt).
 run_orbwick() {
   env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")/.." && pwd)/sanitize-suppressions.txt" \
     "$@" "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
   app_pid=$!
 }
