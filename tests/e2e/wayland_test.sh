@@ -112,8 +112,14 @@ echo "no way to present: exit 1 after $(since "$started") s, stderr: $(cat "$tmp
 
 # ---- 7. through sway's own XWayland, which admits only sway's user -------------------------------
 wait_for 50 test -s "$sway_runtime/x-display" || fail "sway's XWayland did not start"
+# The program runs as sway's user: from a copy in $tmp when its own folder is closed to that user.
+program=$orbwick
+if ! as_sway_user test -x "$orbwick"; then
+  cp "$orbwick" "$tmp/orbwick-copy" && chmod 755 "$tmp/orbwick-copy" || fail "could not copy orbwick"
+  program=$tmp/orbwick-copy
+fi
 as_sway_user env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$sway_runtime" \
-  DISPLAY="$(cat "$sway_runtime/x-display")" "$orbwick" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+  DISPLAY="$(cat "$sway_runtime/x-display")" "$program" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
 app_pid=$!
 check_shown "XWayland window of the class orbwick" xwayland
 end_orbwick close '[class="orbwick"]'
