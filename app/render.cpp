@@ -110,6 +110,12 @@ inline void blendFour(uint32_t* at, uint32_t u, uint32_t dy2, const Paint& p, ui
   std::memcpy(at, &out, sizeof out);
 }
 
+// Rim pixel j of a row whose column 0 has corner offset dx, blended on its own.
+inline void blendOne(uint32_t* row, int64_t j, int64_t dx, uint32_t dy2, const Paint& paint) {
+  const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
+  row[j] = blend(row[j], paint.colour, ((paint.outer - (u * u + dy2)) * paint.ramp) >> 8);
+}
+
 // Columns from..to of a row whose column 0 has corner offset dx, every one a rim pixel: drawn
 // and not solid. Four at a time, and the last few as one group of four while it stays within
 // the row's columns 0..last (its other lanes are written back unchanged, and no other thread
@@ -120,10 +126,7 @@ __attribute__((always_inline)) inline void blendRim(uint32_t* row, int64_t from,
                                                     const Paint& paint) {
   if (from > to) return;
   if (from + 3 > last) {  // at the row's right end: one pixel at a time
-    for (int64_t j = from; j <= to; ++j) {
-      const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
-      row[j] = blend(row[j], paint.colour, ((paint.outer - (u * u + dy2)) * paint.ramp) >> 8);
-    }
+    for (int64_t j = from; j <= to; ++j) blendOne(row, j, dx, dy2, paint);
     return;
   }
   // Mostly a rim is one to three pixels: the first group takes them, and only a longer rim
@@ -135,10 +138,7 @@ __attribute__((always_inline)) inline void blendRim(uint32_t* row, int64_t from,
       blendFour<narrowRim>(row + j, static_cast<uint32_t>(dx + 16 * j), dy2, paint,
                 static_cast<uint32_t>(std::min<int64_t>(to - j + 1, 4)));
     } else {
-      for (; j <= to; ++j) {
-        const uint32_t u = static_cast<uint32_t>(dx + 16 * j);
-        row[j] = blend(row[j], paint.colour, ((paint.outer - (u * u + dy2)) * paint.ramp) >> 8);
-      }
+      for (; j <= to; ++j) blendOne(row, j, dx, dy2, paint);
     }
   }
 }
@@ -238,6 +238,11 @@ inline RowRuns runsOf(const DiscRows& d, int32_t y) {
   return r;
 }
 
+// The runs of row y for painting: a wide disc's plain loop needs only the row's offset.
+inline RowRuns rowRunsOf(const DiscRows& d, int32_t y) {
+  return d.wide ? RowRuns{static_cast<int64_t>((d.cy - y) * 16), 0, 0, 0, 0} : runsOf(d, y);
+}
+
 // The plain pixel loop over the box's columns of one row, the squared distance carried along
 // in 64 bits.
 void paintRowWide(uint32_t* row, const DiscRows& d, int64_t dy) {
@@ -289,12 +294,7 @@ void paintDisc(const DiscRows& d, uint32_t* pixels, int32_t width) {
   RowRuns runs[kBlock];
   for (int32_t top = d.y0; top < d.y1; top += kBlock) {
     const int32_t rows = std::min(kBlock, d.y1 - top);
-    if (d.wide) {
-      for (int32_t k = 0; k < rows; ++k)
-        runs[k] = RowRuns{static_cast<int64_t>((d.cy - (top + k)) * 16), 0, 0, 0, 0};
-    } else {
-      for (int32_t k = 0; k < rows; ++k) runs[k] = runsOf(d, top + k);
-    }
+    for (int32_t k = 0; k < rows; ++k) runs[k] = rowRunsOf(d, top + k);
     for (int32_t k = 0; k < rows; ++k)
       paintRow(d, pixels + static_cast<size_t>(top + k) * static_cast<size_t>(width), runs[k]);
   }
@@ -382,11 +382,7 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
         active[k] = joining;
       }
       // Every disc's runs first, then the pixels: the roots do not wait on the painting.
-      for (uint32_t k = 0; k < live; ++k) {
-        const DiscRows& d = rows[active[k]];
-        runs[k] =
-            d.wide ? RowRuns{static_cast<int64_t>((d.cy - y) * 16), 0, 0, 0, 0} : runsOf(d, y);
-      }
+      for (uint32_t k = 0; k < live; ++k) runs[k] = rowRunsOf(rows[active[k]], y);
       uint32_t kept = 0;
       for (uint32_t k = 0; k < live; ++k) {
         const DiscRows& d = rows[active[k]];

@@ -6,14 +6,25 @@
 #include <cstdint>
 #include <cstring>
 
+typedef uint32_t kxFourWords __attribute__((vector_size(16)));
+
+// The first and the last `span` of count words (span <= count <= 2 span), four at a time.
+template <size_t span>
+inline void kxFillEnds(uint32_t* words, size_t count, const kxFourWords& four) {
+  uint32_t* const end = words + count;
+  for (size_t k = 0; k < span; k += 4) {
+    std::memcpy(words + k, &four, sizeof four);
+    std::memcpy(end - span + k, &four, sizeof four);
+  }
+}
+
 // Inline, so that the many short solid runs of a frame's discs cost no call.
 inline void kxFillWords(uint32_t* words, size_t count, uint32_t value) {
   if ((value & 0xFFu) * 0x01010101u == value) {  // a repeated byte, as the clear colour is
     std::memset(words, static_cast<int>(value & 0xFFu), count * sizeof(uint32_t));
     return;
   }
-  typedef uint32_t Four __attribute__((vector_size(16)));
-  const Four four = {value, value, value, value};
+  const kxFourWords four = {value, value, value, value};
   if (count < 4) {
     for (size_t i = 0; i < count; ++i) words[i] = value;
     return;
@@ -21,21 +32,12 @@ inline void kxFillWords(uint32_t* words, size_t count, uint32_t value) {
   // Up to 32 words: groups of four from each end, overlapping in the middle, so that only the
   // size class decides the stores and no loop ends at a count that varies from run to run.
   if (count <= 32) {
-    uint32_t* const end = words + count;
-    if (count > 16) {
-      for (size_t k = 0; k < 16; k += 4) {
-        std::memcpy(words + k, &four, sizeof four);
-        std::memcpy(end - 16 + k, &four, sizeof four);
-      }
-    } else if (count > 8) {
-      for (size_t k = 0; k < 8; k += 4) {
-        std::memcpy(words + k, &four, sizeof four);
-        std::memcpy(end - 8 + k, &four, sizeof four);
-      }
-    } else {
-      std::memcpy(words, &four, sizeof four);
-      std::memcpy(end - 4, &four, sizeof four);
-    }
+    if (count > 16)
+      kxFillEnds<16>(words, count, four);
+    else if (count > 8)
+      kxFillEnds<8>(words, count, four);
+    else
+      kxFillEnds<4>(words, count, four);
     return;
   }
   // Whole groups of four, the last one ending at the last word and overlapping the one before:

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/common/parallel.h"
 
 // Runs copyRows(from, to) over rows 0..rows-1 of `width` pixels each: on several threads when
 // the copy is large and `apart` (source and target are different buffers), otherwise in one
