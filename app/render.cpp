@@ -42,6 +42,10 @@ namespace {
 // floor is exact, and every offset in sixteenths and every squared distance fits in 64 bits.
 constexpr double kFarthest = 67108864.0;  // 2^26
 
+// Discs whose outer limit is at most this (radius up to 256 pixels) have their roots taken in
+// single precision.
+constexpr int64_t kQuickRoots = int64_t{1} << 24;
+
 // The fixed-point floor of v, limited to [0, limit]. The floor is taken wide, so a far edge
 // does not wrap around into the surface.
 int32_t floorWithin(double v, int32_t limit) {
@@ -174,6 +178,7 @@ struct DiscRows {
   int32_t rowLast;     // the row's last column counted from x0
   int32_t y0, y1;      // the rows to draw
   bool wide;           // distances past 32 bits: the plain loop in 64 bits
+  bool quick;          // every root below 2^24: four rows' runs at a time in single precision
 };
 
 // Sets up a disc's rows top..bottom - 1 on a surface of that size; false when it has none.
@@ -200,6 +205,7 @@ bool setUpRows(DiscRows& d, int32_t width, int32_t height, Point2 centre, float 
                                 std::abs(static_cast<int64_t>((cy - (d.y1 - 1)) * 16)));
   d.wide = d.rim.outer >= (int64_t{1} << 32) || farU * farU + farV * farV >= (int64_t{1} << 32);
   d.solidLimit = std::min(d.rim.inner, d.rim.outer - 1);
+  d.quick = !d.wide && d.rim.outer <= kQuickRoots;
   d.paint = {static_cast<uint32_t>(d.rim.outer),
              static_cast<uint32_t>(d.rim.inner),
              static_cast<uint32_t>(d.rim.ramp),
@@ -236,6 +242,68 @@ inline RowRuns runsOf(const DiscRows& d, int32_t y) {
   r.jc = static_cast<int32_t>(jc);
   r.jd = static_cast<int32_t>(jd);
   return r;
+}
+
+// The runs of four rows from one row on, as runsOf works them out row by row.
+struct FourRows {
+  int32_t dy[4], ja[4], jb[4], jc[4], jd[4];
+  RowRuns operator[](int32_t k) const { return RowRuns{dy[k], ja[k], jb[k], jc[k], jd[k]}; }
+};
+
+#ifdef __SSE2__
+inline __m128i minOf(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
+}
+#endif
+
+// runsOf for rows y..y + 3 of a quick disc. Its roots are of integers below 2^24, whose single
+// precision roots truncate to the integer roots: a root just below an integer k + 1 <= 2^12 lies
+// more than 1 / (2 (k + 1)) >= 2^-13 below it, more than half a unit of the last place there,
+// so it never rounds up to k + 1. Every offset and distance fits in 32 bits.
+inline void runsOfFour(const DiscRows& d, int32_t y, FourRows& out) {
+#ifdef __SSE2__
+  const __m128d cy = _mm_set1_pd(d.cy), sixteen = _mm_set1_pd(16.0);
+  const __m128d upper = _mm_set_pd(y + 1, y), lower = _mm_set_pd(y + 3, y + 2);
+  const __m128i dy = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(cy, upper), sixteen)),
+                                        _mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(cy, lower), sixteen)));
+  // |dy| < 2^15: the square as one 16-bit multiply-add of (dy, 0) with itself.
+  const __m128i low = _mm_and_si128(dy, _mm_set1_epi32(0xFFFF));
+  const __m128i dy2 = _mm_madd_epi16(low, low);
+  const __m128i drawn = _mm_sub_epi32(_mm_set1_epi32(static_cast<int32_t>(d.rim.outer - 1)), dy2);
+  const __m128i solid = _mm_sub_epi32(_mm_set1_epi32(static_cast<int32_t>(d.solidLimit)), dy2);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128i a = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_max_ps(_mm_cvtepi32_ps(drawn), zero)));
+  const __m128i b = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_max_ps(_mm_cvtepi32_ps(solid), zero)));
+  const __m128i dx = _mm_set1_epi32(static_cast<int32_t>(d.dx)), last = _mm_set1_epi32(d.last);
+  const __m128i none = _mm_set1_epi32(-1), izero = _mm_setzero_si128();
+  // ceil(v / 16) is -((-v) >> 4); floor(v / 16) is v >> 4.
+  const __m128i ja0 = _mm_sub_epi32(izero, _mm_srai_epi32(_mm_add_epi32(a, dx), 4));
+  const __m128i ja = _mm_and_si128(ja0, _mm_cmpgt_epi32(ja0, izero));
+  const __m128i missed = _mm_cmplt_epi32(drawn, izero);
+  const __m128i jb = _mm_or_si128(missed, minOf(_mm_srai_epi32(_mm_sub_epi32(a, dx), 4), last));
+  const __m128i jc0 = _mm_sub_epi32(izero, _mm_srai_epi32(_mm_add_epi32(b, dx), 4));
+  const __m128i jcMore = _mm_cmpgt_epi32(jc0, ja);
+  const __m128i jc = _mm_or_si128(_mm_and_si128(jcMore, jc0), _mm_andnot_si128(jcMore, ja));
+  const __m128i hollow = _mm_cmplt_epi32(solid, izero);
+  const __m128i jd = _mm_or_si128(
+      _mm_and_si128(hollow, _mm_add_epi32(jc, none)),
+      _mm_andnot_si128(hollow, minOf(_mm_srai_epi32(_mm_sub_epi32(b, dx), 4), jb)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.dy), dy);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.ja), ja);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.jb), jb);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.jc), jc);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.jd), jd);
+#else
+  for (int32_t k = 0; k < 4; ++k) {
+    const RowRuns r = runsOf(d, y + k);
+    out.dy[k] = static_cast<int32_t>(r.dy);
+    out.ja[k] = r.ja;
+    out.jb[k] = r.jb;
+    out.jc[k] = r.jc;
+    out.jd[k] = r.jd;
+  }
+#endif
 }
 
 // The runs of row y for painting: a wide disc's plain loop needs only the row's offset.
@@ -294,7 +362,15 @@ void paintDisc(const DiscRows& d, uint32_t* pixels, int32_t width) {
   RowRuns runs[kBlock];
   for (int32_t top = d.y0; top < d.y1; top += kBlock) {
     const int32_t rows = std::min(kBlock, d.y1 - top);
-    for (int32_t k = 0; k < rows; ++k) runs[k] = rowRunsOf(d, top + k);
+    if (d.quick) {
+      FourRows four;
+      for (int32_t k = 0; k < rows; ++k) {
+        if ((k & 3) == 0) runsOfFour(d, top + k, four);
+        runs[k] = four[k & 3];
+      }
+    } else {
+      for (int32_t k = 0; k < rows; ++k) runs[k] = rowRunsOf(d, top + k);
+    }
     for (int32_t k = 0; k < rows; ++k)
       paintRow(d, pixels + static_cast<size_t>(top + k) * static_cast<size_t>(width), runs[k]);
   }
@@ -355,6 +431,8 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
   uint32_t starts[kDiscsAtOnce];  // (first row - top) << 8 | index in rows, in row order
   uint8_t active[kDiscsAtOnce];   // indices in rows, in disc order
   RowRuns runs[kDiscsAtOnce];     // the runs of the active discs on the row
+  FourRows ahead[kDiscsAtOnce];   // a quick disc's runs of four rows from one a multiple of four
+                                  // rows below its first, by index in rows
   for (uint32_t first = 0; first == 0 || first < discs.discCount; first += kDiscsAtOnce) {
     const uint32_t end = std::min(discs.discCount, first + kDiscsAtOnce);
     uint32_t count = 0;
@@ -382,7 +460,16 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
         active[k] = joining;
       }
       // Every disc's runs first, then the pixels: the roots do not wait on the painting.
-      for (uint32_t k = 0; k < live; ++k) runs[k] = rowRunsOf(rows[active[k]], y);
+      for (uint32_t k = 0; k < live; ++k) {
+        const DiscRows& d = rows[active[k]];
+        if (d.quick) {
+          const int32_t at = y - d.y0;
+          if ((at & 3) == 0) runsOfFour(d, y, ahead[active[k]]);
+          runs[k] = ahead[active[k]][at & 3];
+        } else {
+          runs[k] = rowRunsOf(d, y);
+        }
+      }
       uint32_t kept = 0;
       for (uint32_t k = 0; k < live; ++k) {
         const DiscRows& d = rows[active[k]];

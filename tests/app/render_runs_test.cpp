@@ -75,4 +75,32 @@ TEST_F(RenderRunsTest, DiscsAroundTheLimitOfThirtyTwoBits) {
   }
 }
 
+// Discs up to 256 px take their row runs from single-precision roots, larger ones from double
+// roots: radii on both sides of that size, whose roots reach the largest values the single
+// precision takes, at sub-pixel centres, each with every row of its left half on the surface.
+TEST_F(RenderRunsTest, DiscsAroundTheLimitOfSinglePrecisionRoots) {
+  const struct {
+    float dx, dy;
+    float r;
+  } cases[] = {{0.3f, 0.7f, 255.99f}, {0.0f, 0.0f, 256.0f}, {0.5f, 0.25f, 256.0f},
+               {0.9f, 0.1f, 256.01f}, {0.0f, 0.5f, 254.6f}, {0.75f, 0.0f, 257.3f}};
+  for (const auto& c : cases) {
+    kxSurface s(40, 530);
+    s.Fill(kGround, kxWholeArea);
+    std::vector<uint32_t> model(40 * 530, kGround);
+    const Point2 centre = {c.r + 2.0f + c.dx, 264.0f + c.dy};
+    expectSame(s, model, centre, c.r, 0xFF4080C0u);
+    expectSame(s, model, {centre.x - 20.0f, centre.y}, c.r, 0x80C04020u);  // rims over solid
+  }
+  // Radius 258.125: its inner limit is 4098², so one sixteenth of a pixel off the centre row
+  // the solid root is of 4098² - 1, which single precision would round to 4098²; at sub-pixel
+  // offset 0 that paints the pixel just outside the solid run solid.
+  for (int k = 0; k < 16; ++k) {
+    kxSurface s(40, 530);
+    s.Fill(kGround, kxWholeArea);
+    std::vector<uint32_t> model(40 * 530, kGround);
+    expectSame(s, model, {260.125f + k / 16.0f, 264.0625f}, 258.125f, 0xFF4080C0u);
+  }
+}
+
 }  // namespace
