@@ -1,12 +1,13 @@
-// How a window's pixels reach the screen on the SDL2 backend. Where the driver draws a window in
-// software for this screen (X11 at 15 to 24 bits), SDL's window surface without the GPU: the
-// cheapest way there. Where it has no software surface (Wayland, a 30-bit X screen), the same
-// window surface, which SDL then streams through a texture of its renderer, so the screen shows
-// exactly the surface's pixels. When SDL gives no window surface (the user turned its GPU
-// streaming off, or it failed), a renderer of the window's own with a streaming texture. On X
-// screens of 8 bits or fewer, which SDL cannot draw on, the window shows an image of colour-map
-// entries: each pixel becomes the nearest colour of a colour cube with a grey ramp, allocated in
-// the window's colour map.
+// How a window's pixels reach the screen on the SDL2 backend. On X screens of 15 to 24 bits, an
+// MIT-SHM image of the backend's own, whose puts the program does not wait for
+// (shared_images.cpp); where the display offers no shared memory, SDL's window surface without
+// the GPU, which SDL draws in software there. Where it has no software surface (Wayland, a 30-bit
+// X screen), the same window surface, which SDL then streams through a texture of its renderer,
+// so the screen shows exactly the surface's pixels. When SDL gives no window surface (the user
+// turned its GPU streaming off, or it failed), a renderer of the window's own with a streaming
+// texture. On X screens of 8 bits or fewer, which SDL cannot draw on, the window shows an image
+// of colour-map entries: each pixel becomes the nearest colour of a colour cube with a grey ramp,
+// allocated in the window's colour map.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,12 +18,15 @@
 
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
+#include "platform/sdl/shared_images.h"
 
 namespace sdlbackend {
 namespace {
 
 constexpr int32_t kDibDepth = 32;      // what the screen counts as before any window exists
 constexpr int32_t kPaletteDepth = 8;   // screens of this depth or fewer take the palette path
+constexpr int32_t kSharedLeast = 15;   // screens of these depths take shared images
+constexpr int32_t kSharedMost = 24;
 constexpr int kCubeLevels = 6;         // levels of red, green and blue in the colour cube
 constexpr int kGreyLevels = 16;        // levels of the grey ramp: 0x00, 0x11, ... 0xFF
 constexpr int kLookupBits = 5;         // bits of each channel the colour lookup tells apart
@@ -221,9 +225,13 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
   SDL_SysWMinfo info;
   if (x11Of(window, &info)) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
-      depth = attributes.depth;
+    const bool described =
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+    if (described) depth = attributes.depth;
     if (depth > 0 && depth <= kPaletteDepth) return prepareMapped(window, info, problem);
+    if (described && depth >= kSharedLeast && depth <= kSharedMost &&
+        shareWindow(window, info, attributes))
+      return true;
   } else {
     const int bits = SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window));
     depth = bits > 0 ? bits : kDibDepth;
@@ -244,6 +252,7 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
 }
 
 void endPresenting(SDL_Window* window) {
+  unshareWindow(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
     if (streamed->second.texture) SDL_DestroyTexture(streamed->second.texture);
@@ -274,6 +283,7 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
   }
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) return streamedCanvas(window, streamed->second, canvas);
+  if (sharedCanvas(window, canvas)) return true;
   SDL_Surface* surface =
       faultHere("SDL_GetWindowSurface") ? nullptr : SDL_GetWindowSurface(window);
   if (!surface) return false;
@@ -289,6 +299,7 @@ void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
     showStreamed(streamed->second, rect);
     return;
   }
+  if (showShared(window, rect)) return;
   auto it = mappedWindows().find(window);
   if (it == mappedWindows().end()) {
     if (!faultHere("SDL_UpdateWindowSurfaceRects")) SDL_UpdateWindowSurfaceRects(window, &rect, 1);

@@ -9,28 +9,10 @@
 
 #include "platform/platform.h"
 #include "tests/support/bitmap_header.h"
+#include "tests/support/dib.h"
 #include "tests/support/row_painter.h"
 
 namespace {
-
-// A DIB section selected into its own memory context.
-struct Dib {
-  Dib(int32_t width, int32_t height) {
-    PlBitmapInfoHeader h = bitmapHeader(width, height);
-    bitmap = plCreateDIBSection(nullptr, &h, PL_DIB_RGB_COLORS, reinterpret_cast<void**>(&bits),
-                                nullptr, 0);
-    dc = plCreateCompatibleDC(nullptr);
-    old = plSelectObject(dc, bitmap);
-  }
-  ~Dib() {
-    plSelectObject(dc, old);
-    plDeleteDC(dc);
-    plDeleteObject(bitmap);
-  }
-  PlGdiObject bitmap, old;
-  PlDC dc;
-  uint32_t* bits = nullptr;
-};
 
 TEST(SdlGdi, BlitCopiesTheBlockClippedToBothBitmaps) {
   Dib source(4, -3), target(5, -5);
