@@ -161,7 +161,7 @@ void paint(benchmark::State& state, BenchSize size, int frame) {
     benchmark::DoNotOptimize(surface.Pixels());
     benchmark::ClobberMemory();
   }
-  state.counters["drawing_threads"] = plRowThreads(size.height, size.width);
+  state.counters["drawing_threads"] = plRowThreads();
 }
 
 // A headless window whose client area is exactly the size.
@@ -212,10 +212,10 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
     trimRecord(state, frames);
   }
   countAllocations(state, since);
-  state.counters["drawing_threads"] = plRowThreads(size.height, size.width);
+  state.counters["drawing_threads"] = plRowThreads();
 }
 
-// A phase with the thread count set to `threads` (0: the choice by size) while it runs.
+// A phase with the thread count set to `threads` (0: the default, one thread) while it runs.
 template <void (*phase)(benchmark::State&, BenchSize, int), int32_t threads>
 void onThreads(benchmark::State& state, BenchSize size, int frame) {
   const int32_t set = plParallelThreads();

@@ -147,6 +147,20 @@ def main(argv):
             if many in cpu and one in cpu:
                 add(f"tick {size} frame {frame}: processor time, {threads} threads / 1 thread",
                     many, "", one, "tick, 1 thread", ("<=", 1.3), r=cpu[many] / cpu[one])
+    # What two threads, set by ORBWICK_THREADS, would buy where the default takes one.
+    for size in SIZES:
+        for frame in FRAMES:
+            two, one = f"frame/tick_2t/{size}/{frame}", f"frame/tick_1t/{size}/{frame}"
+            default = f"frame/tick/{size}/{frame}"
+            if two not in figures or one not in figures or default not in figures:
+                continue
+            if int(figures[default][1].get("drawing_threads", 1)) > 1:
+                continue
+            add(f"tick {size} frame {frame}: wall time, 1 thread / 2 threads", two, "", one,
+                "tick, 1 thread", None, r=ns[one] / ns[two])
+            if two in cpu and one in cpu:
+                add(f"tick {size} frame {frame}: processor time, 2 threads / 1 thread", two, "",
+                    one, "tick, 1 thread", None, r=cpu[two] / cpu[one])
     for size in SIZES:
         for frame in FRAMES:
             ours = f"frame/draw/{size}/{frame}"

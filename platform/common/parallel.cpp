@@ -20,10 +20,6 @@ constexpr int32_t kMostThreads = 64;
 // The most threads the layer picks by itself: the memory traffic of a frame does not spread
 // over more.
 constexpr int32_t kDefaultMost = 8;
-// Rows work gets one thread for each whole multiple of this many pixels, so below twice it the
-// calling thread works alone: up to 1920x1080 the wake-ups and the rows moving between caches
-// cost more processor time than the threads save in wall time.
-constexpr int64_t kPixelsPerThread = int64_t{1} << 21;
 // A share of rows covers about this many pixels (256 KB): its rows are still in the processor's
 // cache when the same thread copies them on.
 constexpr int64_t kSharePixels = int64_t{1} << 16;
@@ -82,8 +78,8 @@ void workerLoop(Workers* w) {
   }
 }
 
-// ORBWICK_THREADS when it is a count from 1 to kMostThreads; otherwise 0, the count chosen by the
-// size of the work, with one line on stderr when the variable was set to something else.
+// ORBWICK_THREADS when it is a count from 1 to kMostThreads; otherwise 0, the default, with one
+// line on stderr when the variable was set to something else.
 int32_t threadsFromEnvironment() {
   const char* text = std::getenv("ORBWICK_THREADS");
   if (!text) return 0;
@@ -94,7 +90,7 @@ int32_t threadsFromEnvironment() {
     return static_cast<int32_t>(n);
   std::fprintf(stderr,
                "warning: ORBWICK_THREADS=\"%s\" is not a thread count from 1 to %d;"
-               " using the default, which the size of each frame decides\n",
+               " using the default, the main thread alone\n",
                text, kMostThreads);
   return 0;
 }
@@ -179,18 +175,16 @@ void plRunParallel(int32_t count, PlTask task, void* context) {
   runOn(set != 0 ? set : processors(), count, task, context);
 }
 
-int32_t plRowThreads(int32_t rows, int64_t rowPixels) {
+int32_t plRowThreads() {
   const int32_t set = plParallelThreads();
-  if (set != 0) return set;
-  const int64_t pixels = std::max<int64_t>(rows, 0) * std::max<int64_t>(rowPixels, 1);
-  return static_cast<int32_t>(std::clamp<int64_t>(pixels / kPixelsPerThread, 1, processors()));
+  return set != 0 ? set : 1;
 }
 
 int32_t plRowsPerShare(int32_t rows, int64_t rowPixels) {
   constexpr int32_t kFewestRows = 8;
   const int64_t byPixels = (kSharePixels + rowPixels - 1) / std::max<int64_t>(rowPixels, 1);
   // Two shares per thread at the least, so that rows of different work even out.
-  const int64_t tasks = 2 * int64_t{plRowThreads(rows, rowPixels)};
+  const int64_t tasks = 2 * int64_t{plRowThreads()};
   const int64_t byThreads = (int64_t{rows} + tasks - 1) / tasks;
   return static_cast<int32_t>(std::max<int64_t>(kFewestRows, std::min(byPixels, byThreads)));
 }
@@ -203,7 +197,7 @@ void plRunRows(int32_t rows, int64_t rowPixels, PlRowsTask task, void* context) 
     int32_t rows;
     int32_t perTask;
   } job{task, context, rows, plRowsPerShare(rows, rowPixels)};
-  runOn(plRowThreads(rows, rowPixels), (rows + job.perTask - 1) / job.perTask,
+  runOn(plRowThreads(), (rows + job.perTask - 1) / job.perTask,
         [](void* c, int32_t k) {
           const Job& j = *static_cast<const Job*>(c);
           const int64_t from = int64_t{k} * j.perTask;

@@ -14,14 +14,14 @@
 typedef void (*PlTask)(void* context, int32_t k);
 void plRunParallel(int32_t count, PlTask task, void* context);
 // The thread count set by ORBWICK_THREADS (1 to 64) or plSetParallelThreads, the caller
-// included; 0 when none is set: rows work then picks its threads by its size (plRowThreads),
-// and plRunParallel uses the processors available, at most 8.
+// included; 0 when none is set: rows work then runs on the calling thread alone, and
+// plRunParallel uses the processors available, at most 8.
 int32_t plParallelThreads();
-void plSetParallelThreads(int32_t threads);  // 1 to 64, or 0 for the choice by size
-// The threads plRunRows uses for `rows` rows of `rowPixels` pixels: the set count, or else one
-// thread for each whole 2^21 pixels (at least one, at most the processors available and 8), so
-// that a surface of 1920x1080 or less is drawn on the calling thread alone.
-int32_t plRowThreads(int32_t rows, int64_t rowPixels);
+void plSetParallelThreads(int32_t threads);  // 1 to 64, or 0 for the default
+// The threads plRunRows uses: the set count, or else the calling thread alone. A large frame is
+// bound by its memory traffic, so further threads cut its wall time only for more processor
+// time (bench/README.md has the figures).
+int32_t plRowThreads();
 // How many rows each task takes: about 2^16 pixels, fewer where a thread would otherwise get
 // fewer than two tasks, and at least 8 rows. Work that shares the same rows this way again,
 // such as the copy of a drawn share, finds them still in the cache.

@@ -12,7 +12,7 @@
 // call on the calling thread, as rows within one buffer may overlap.
 template <typename CopyRows>
 void plCopyRowsShared(int32_t rows, int64_t width, bool apart, const CopyRows& copyRows) {
-  if (!apart || plRowThreads(rows, width) <= 1) {
+  if (!apart || plRowThreads() <= 1) {
     copyRows(0, rows);
     return;
   }

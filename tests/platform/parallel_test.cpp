@@ -65,19 +65,24 @@ TEST_F(ParallelTest, RowSharesCoverAboutSixtyFourThousandPixelsAndTwoPerThread) 
   }
 }
 
-// Unless a count is set, rows work up to 1920x1080 runs on the calling thread alone, and
-// larger work on one thread for each 2^21 pixels, as far as there are processors.
-TEST_F(ParallelTest, WithoutASetCountTheSizePicksTheThreads) {
+// Unless a count is set, rows work runs on the calling thread alone: every share of the largest
+// surface runs there, and no worker is started.
+TEST_F(ParallelTest, WithoutASetCountRowsRunOnTheCallingThread) {
   plSetParallelThreads(0);
   EXPECT_EQ(plParallelThreads(), 0);
-  const int32_t cpus = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  EXPECT_EQ(plRowThreads(512, 512), 1);
-  EXPECT_EQ(plRowThreads(1080, 1920), 1);
-  EXPECT_EQ(plRowThreads(0, 0), 1);
-  EXPECT_EQ(plRowThreads(2160, 3840), std::min(3, std::min(cpus, 8)));
-  EXPECT_EQ(plRowThreads(32768, 32768), std::min(cpus, 8));
+  EXPECT_EQ(plRowThreads(), 1);
+  struct Seen {
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    static void task(void* context, int32_t, int32_t) {
+      Seen& s = *static_cast<Seen*>(context);
+      if (std::this_thread::get_id() != s.caller) s.elsewhere.fetch_add(1);
+    }
+  } seen;
+  plRunRows(32768, 32768, Seen::task, &seen);
+  EXPECT_EQ(seen.elsewhere.load(), 0);
   plSetParallelThreads(5);
-  EXPECT_EQ(plRowThreads(512, 512), 5);
+  EXPECT_EQ(plRowThreads(), 5);
 }
 
 TEST_F(ParallelTest, OutOfRangeThreadCountsAreIgnored) {
