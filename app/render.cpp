@@ -311,6 +311,15 @@ inline RowRuns rowRunsOf(const DiscRows& d, int32_t y) {
   return d.wide ? RowRuns{static_cast<int64_t>((d.cy - y) * 16), 0, 0, 0, 0} : runsOf(d, y);
 }
 
+// The same, for rows taken in order from the disc's first: a quick disc's from `ahead`, which
+// its every fourth row fills for the next four.
+inline RowRuns runsInTurn(const DiscRows& d, int32_t y, FourRows& ahead) {
+  if (!d.quick) return rowRunsOf(d, y);
+  const int32_t at = y - d.y0;
+  if ((at & 3) == 0) runsOfFour(d, y, ahead);
+  return ahead[at & 3];
+}
+
 // The plain pixel loop over the box's columns of one row, the squared distance carried along
 // in 64 bits.
 void paintRowWide(uint32_t* row, const DiscRows& d, int64_t dy) {
@@ -360,17 +369,10 @@ void paintRow(const DiscRows& d, uint32_t* line, const RowRuns& r) {
 void paintDisc(const DiscRows& d, uint32_t* pixels, int32_t width) {
   constexpr int32_t kBlock = 64;
   RowRuns runs[kBlock];
+  FourRows ahead;
   for (int32_t top = d.y0; top < d.y1; top += kBlock) {
     const int32_t rows = std::min(kBlock, d.y1 - top);
-    if (d.quick) {
-      FourRows four;
-      for (int32_t k = 0; k < rows; ++k) {
-        if ((k & 3) == 0) runsOfFour(d, top + k, four);
-        runs[k] = four[k & 3];
-      }
-    } else {
-      for (int32_t k = 0; k < rows; ++k) runs[k] = rowRunsOf(d, top + k);
-    }
+    for (int32_t k = 0; k < rows; ++k) runs[k] = runsInTurn(d, top + k, ahead);
     for (int32_t k = 0; k < rows; ++k)
       paintRow(d, pixels + static_cast<size_t>(top + k) * static_cast<size_t>(width), runs[k]);
   }
@@ -431,8 +433,7 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
   uint32_t starts[kDiscsAtOnce];  // (first row - top) << 8 | index in rows, in row order
   uint8_t active[kDiscsAtOnce];   // indices in rows, in disc order
   RowRuns runs[kDiscsAtOnce];     // the runs of the active discs on the row
-  FourRows ahead[kDiscsAtOnce];   // a quick disc's runs of four rows from one a multiple of four
-                                  // rows below its first, by index in rows
+  FourRows ahead[kDiscsAtOnce];   // each quick disc's next four rows' runs, by index in rows
   for (uint32_t first = 0; first == 0 || first < discs.discCount; first += kDiscsAtOnce) {
     const uint32_t end = std::min(discs.discCount, first + kDiscsAtOnce);
     uint32_t count = 0;
@@ -460,16 +461,8 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
         active[k] = joining;
       }
       // Every disc's runs first, then the pixels: the roots do not wait on the painting.
-      for (uint32_t k = 0; k < live; ++k) {
-        const DiscRows& d = rows[active[k]];
-        if (d.quick) {
-          const int32_t at = y - d.y0;
-          if ((at & 3) == 0) runsOfFour(d, y, ahead[active[k]]);
-          runs[k] = ahead[active[k]][at & 3];
-        } else {
-          runs[k] = rowRunsOf(d, y);
-        }
-      }
+      for (uint32_t k = 0; k < live; ++k)
+        runs[k] = runsInTurn(rows[active[k]], y, ahead[active[k]]);
       uint32_t kept = 0;
       for (uint32_t k = 0; k < live; ++k) {
         const DiscRows& d = rows[active[k]];

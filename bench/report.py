@@ -133,34 +133,24 @@ def main(argv):
                 target = (("<=", 3) if key in ("tick", "tick_1t") and size == "512x512"
                           and frame == 500 else None)
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
-    # Threads where they are used: the wall time they save and the processor time they add.
+    # Threads against one: the default's, with the targets, where it takes more than one thread;
+    # elsewhere what two threads, set by ORBWICK_THREADS, would trade, without a target.
     for size in SIZES:
         for frame in FRAMES:
-            many, one = f"frame/tick/{size}/{frame}", f"frame/tick_1t/{size}/{frame}"
-            if many not in figures or one not in figures:
+            default, one = f"frame/tick/{size}/{frame}", f"frame/tick_1t/{size}/{frame}"
+            if default not in figures or one not in figures:
                 continue
-            threads = int(figures[many][1].get("drawing_threads", 1))
+            threads = int(figures[default][1].get("drawing_threads", 1))
+            many, wall, more = default, (">=", 2), ("<=", 1.3)
             if threads <= 1:
-                continue
+                many, threads, wall, more = f"frame/tick_2t/{size}/{frame}", 2, None, None
+                if many not in figures:
+                    continue
             add(f"tick {size} frame {frame}: wall time, 1 thread / {threads} threads", many,
-                "", one, "tick, 1 thread", (">=", 2), r=ns[one] / ns[many])
+                "", one, "tick, 1 thread", wall, r=ns[one] / ns[many])
             if many in cpu and one in cpu:
                 add(f"tick {size} frame {frame}: processor time, {threads} threads / 1 thread",
-                    many, "", one, "tick, 1 thread", ("<=", 1.3), r=cpu[many] / cpu[one])
-    # What two threads, set by ORBWICK_THREADS, would buy where the default takes one.
-    for size in SIZES:
-        for frame in FRAMES:
-            two, one = f"frame/tick_2t/{size}/{frame}", f"frame/tick_1t/{size}/{frame}"
-            default = f"frame/tick/{size}/{frame}"
-            if two not in figures or one not in figures or default not in figures:
-                continue
-            if int(figures[default][1].get("drawing_threads", 1)) > 1:
-                continue
-            add(f"tick {size} frame {frame}: wall time, 1 thread / 2 threads", two, "", one,
-                "tick, 1 thread", None, r=ns[one] / ns[two])
-            if two in cpu and one in cpu:
-                add(f"tick {size} frame {frame}: processor time, 2 threads / 1 thread", two, "",
-                    one, "tick, 1 thread", None, r=cpu[two] / cpu[one])
+                    many, "", one, "tick, 1 thread", more, r=cpu[many] / cpu[one])
     for size in SIZES:
         for frame in FRAMES:
             ours = f"frame/draw/{size}/{frame}"
