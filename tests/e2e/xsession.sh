@@ -30,10 +30,27 @@ start_x() {
     echo "X server ($server) without a window manager on $DISPLAY"
     return
   fi
-  XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-  openbox_pid=$!
-  wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+  # On a busy machine openbox has been seen to find the new server refusing it; it then exits at
+  # once, and is started again.
+  local attempt
+  for attempt in 1 2 3; do
+    XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" openbox --sm-disable \
+      >"$tmp/openbox.log" 2>&1 &
+    openbox_pid=$!
+    wait_for 100 openbox_settled
+    wmctrl -m >/dev/null 2>&1 && break
+    kill -0 "$openbox_pid" 2>/dev/null && break  # running, but not managing: give up
+    sleep 0.5
+  done
+  wmctrl -m >/dev/null 2>&1 ||
+    fail "openbox did not start ($attempt attempts): $(cat "$tmp/openbox.log"); X server: $(
+      kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo ended) $(cat "$tmp/xvfb.log")"
   echo "X server ($server) and openbox on $DISPLAY"
+}
+
+# True once openbox manages the screen or has ended.
+openbox_settled() {
+  wmctrl -m >/dev/null 2>&1 || ! kill -0 "$openbox_pid" 2>/dev/null
 }
 
 # Closes the window named "Orbwick" through the window manager and waits up to $1 tenths of a
