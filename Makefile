@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: all build run test unit-test sanitize-test compilers-test debug debug-test bench install \
-	clean deps-build deps-test deps-bench
+	clean deps-build deps-test deps-bench web-test wasm-simd wasm-plain
 
 all: build
 
@@ -17,6 +17,19 @@ deps-test:
 	@scripts/setup-deps.sh test
 deps-bench:
 	@scripts/setup-deps.sh bench
+
+# The WebAssembly builds, with emscripten as Debian packages it (3.1.6): its driver finds its
+# JavaScript modules in Debian's node folder, and the C and C++ libraries it links are built
+# from its sources once, into the build's own cache. simd compiles the SSE2 code for WebAssembly
+# SIMD; plain leaves both out, so the SSE2 code takes its plain path.
+WASM ?= $(BUILD)-wasm
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(abspath $(WASM))/emcache EM_FROZEN_CACHE= \
+	EMCC_CORES=$(JOBS)
+EMSCRIPTEN_TOOLCHAIN = /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+wasm-simd wasm-plain: wasm-%: deps-test
+	env $(EMSCRIPTEN_ENV) cmake -S . -B $(WASM)/$* -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORB_WASM_SIMD=$(if $(filter simd,$*),ON,OFF)
+	env $(EMSCRIPTEN_ENV) cmake --build $(WASM)/$* -j $(JOBS)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
@@ -28,19 +41,30 @@ run: build
 	$(BUILD)/orbwick
 
 # Unit tests, the tools' tests and the end-to-end tests in a real X server, the core and geometry
-# tests in the Debug build, then the frames of a Clang build against those of the GCC build, then
-# all the tests again, the SDL backend and the real program included, under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, and the threaded ones under ThreadSanitizer.
+# tests in the Debug build, then the frames of a Clang build against those of the GCC build, the
+# WebAssembly builds' tests and frames, then all the tests again, the SDL backend and the real
+# program included, under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and the
+# threaded ones under ThreadSanitizer.
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory debug-test
 	@$(MAKE) --no-print-directory compilers-test
+	@$(MAKE) --no-print-directory web-test
 	@$(MAKE) --no-print-directory sanitize-test
 
 compilers-test:
 	tests/compilers/same_frames.sh $(BUILD) $(BUILD)-clang $(JOBS)
+
+# Both WebAssembly builds: their unit tests under node, then their frames against the native
+# build's.
+web-test: wasm-simd wasm-plain
+	cd $(WASM)/simd && ctest --output-on-failure -j $(JOBS)
+	cd $(WASM)/plain && ctest --output-on-failure -j $(JOBS)
+	tests/support/same_frames_of.sh web native=$(BUILD)/tools/orbwick-render \
+	  "wasm-simd=node $(WASM)/simd/tools/orbwick-render.js" \
+	  "wasm-plain=node $(WASM)/plain/tools/orbwick-render.js"
 
 # The Debug build (CMakePresets.json, in build-debug): -Og with debug information and every
 # invariant checked, the mesh after each insertion too.
@@ -65,4 +89,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-clang build-debug
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-clang $(WASM) build-debug

@@ -1,4 +1,5 @@
-// Scheduler and main loop: the process-wide callback list, registration and removal, and kxRun.
+// Scheduler and main loop: the process-wide callback list, registration and removal, one pass
+// of the loop (kxStep) and the loop itself (kxRun).
 #include "core/scheduler.h"
 
 #include "core/heap.h"
@@ -68,27 +69,30 @@ bool runDueCallbacks() {
 
 }  // namespace
 
-int32_t kxRun(uint32_t sleepMs) {
-  kxTimer pass;
-  for (;;) {
-    pass.Start();
-    const bool busy = runDueCallbacks();
+bool kxStep(uint32_t sleepMs) {
+  const kxTimer pass;  // started now
+  const bool busy = runDueCallbacks();
 
-    PlMessage message;
-    if (plPeekMessage(&message, nullptr, 0, 0, PL_PM_REMOVE)) {
-      if (message.message == PL_WM_MOUSEMOVE) {
-        // Only the newest mouse move matters; the older ones are dropped.
-        PlMessage newer;
-        while (plPeekMessage(&newer, nullptr, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_REMOVE))
-          message = newer;
-      }
-      plTranslateMessage(&message);
-      plDispatchMessage(&message);
-      if (message.message == PL_WM_QUIT) return 0;
+  PlMessage message;
+  if (plPeekMessage(&message, nullptr, 0, 0, PL_PM_REMOVE)) {
+    if (message.message == PL_WM_MOUSEMOVE) {
+      // Only the newest mouse move matters; the older ones are dropped.
+      PlMessage newer;
+      while (plPeekMessage(&newer, nullptr, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_REMOVE))
+        message = newer;
     }
-
-    const double passSeconds = pass.Elapsed();
-    if (!busy && passSeconds < 0.0005f && sleepMs != 0) plSleep(sleepMs);
-    if (kxStopRequested) return 0;
+    plTranslateMessage(&message);
+    plDispatchMessage(&message);
+    if (message.message == PL_WM_QUIT) return false;
   }
+
+  const double passSeconds = pass.Elapsed();
+  if (!busy && passSeconds < 0.0005f && sleepMs != 0) plSleep(sleepMs);
+  return !kxStopRequested;
+}
+
+int32_t kxRun(uint32_t sleepMs) {
+  while (kxStep(sleepMs)) {
+  }
+  return 0;
 }

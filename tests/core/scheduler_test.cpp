@@ -226,6 +226,90 @@ TEST_F(SchedulerTest, ZeroSleepNeverSleeps) {
   EXPECT_TRUE(headless::sleeps().empty());
 }
 
+// kxStep is one pass of kxRun, handed back to its caller: what a pass does, and whether the
+// loop is to go on after it.
+TEST_F(SchedulerTest, AStepIsOnePassAndSaysWhetherTheLoopGoesOn) {
+  struct Case {
+    const char* name;
+    int32_t delay;        // the callback's answer in the pass
+    bool stops;           // the callback sets the stop flag
+    bool quitFirst;       // WM_QUIT waits in the queue before a key message, not another key
+    bool goesOn;          // kxStep's answer
+    size_t sleeps;        // idle sleeps in the pass
+    size_t dispatched;    // messages dispatched in the pass
+    uint32_t callbacks;   // callbacks left after the pass
+  };
+  const Case cases[] = {
+      {"idle", 10, false, false, true, 1, 1, 1},
+      {"busy", 0, false, false, true, 0, 1, 1},
+      {"stopped", 10, true, false, false, 1, 1, 1},  // the stop ends the loop after the sleep
+      {"quit", 10, false, true, false, 0, 1, 1},     // no sleep after a quit
+      {"removed", -1, false, false, true, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearAll();
+    if (c.quitFirst)
+      plPostQuitMessage(0);
+    else
+      post(PL_WM_KEYDOWN, 1);
+    post(PL_WM_KEYDOWN, 2);
+    kxAddCallback(new Probe(nullptr, [&c](Probe&) {
+      if (c.stops) kxStopRequested = true;
+      return c.delay;
+    }));
+    EXPECT_EQ(kxStep(1), c.goesOn);
+    EXPECT_EQ(headless::sleeps().size(), c.sleeps);
+    EXPECT_EQ(headless::dispatched().size(), c.dispatched);
+    EXPECT_EQ(headless::queueLength(), 1u);  // one message a pass: the other one waits
+    EXPECT_EQ(kxCallbackList.Count(), c.callbacks);
+  }
+}
+
+// Passes made one by one with kxStep do what kxRun's loop does with the same passes: the same
+// ticks at the same times, the same sleeps and the same messages.
+TEST_F(SchedulerTest, StepsOneByOneRunAsTheLoopRuns) {
+  struct Record {
+    std::vector<int64_t> callTimes;
+    std::vector<uint32_t> sleeps;
+    std::vector<uint32_t> messages;
+    int passes = 0;
+  };
+  auto runWith = [](bool stepped) {
+    clearAll();
+    Record r;
+    TestApp app;
+    app.step = [](int call) {
+      headless::advanceCounter(call % 2 ? 3 * kTicksPerMs : 0);  // every other tick is long
+      if (call == 6) kxStopRequested = true;
+      return 4;
+    };
+    post(PL_WM_KEYDOWN, 1);
+    post(PL_WM_MOUSEMOVE, 2);
+    post(PL_WM_MOUSEMOVE, 3);
+    post(PL_WM_CHAR, 4);
+    if (stepped) {
+      do ++r.passes;
+      while (kxStep(1) && r.passes < 1000);  // a step that never says stop fails, not hangs
+    } else {
+      EXPECT_EQ(kxRun(1), 0);
+    }
+    r.callTimes = app.callTimes;
+    r.sleeps = headless::sleeps();
+    for (const PlMessage& m : headless::dispatched()) r.messages.push_back(m.message);
+    return r;
+  };
+  const Record looped = runWith(false), stepped = runWith(true);
+  EXPECT_EQ(stepped.callTimes, looped.callTimes);
+  EXPECT_EQ(stepped.sleeps, looped.sleeps);
+  EXPECT_EQ(stepped.messages, looped.messages);
+  ASSERT_EQ(looped.callTimes.size(), 6u);
+  EXPECT_EQ(looped.messages, (std::vector<uint32_t>{PL_WM_KEYDOWN, PL_WM_MOUSEMOVE, PL_WM_CHAR}));
+  // Every pass but the six that ticked slept 1 ms; ticks come 4 ms apart, so the loop's passes
+  // are the steps counted.
+  EXPECT_EQ(static_cast<size_t>(stepped.passes), 6 + stepped.sleeps.size() - 3);
+}
+
 TEST_F(SchedulerTest, RemoveCallbacksTakesEveryCallbackOfTheObject) {
   int x, y;
   struct Case {
