@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: all build run test unit-test sanitize-test compilers-test debug debug-test bench install \
-	clean deps-build deps-test deps-bench web-test wasm-simd wasm-plain
+	clean deps-build deps-test deps-bench web-test wasm-simd wasm-plain wasm-configure-simd \
+	wasm-configure-plain
 
 all: build
 
@@ -26,9 +27,10 @@ WASM ?= $(BUILD)-wasm
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(abspath $(WASM))/emcache EM_FROZEN_CACHE= \
 	EMCC_CORES=$(JOBS)
 EMSCRIPTEN_TOOLCHAIN = /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-wasm-simd wasm-plain: wasm-%: deps-test
+wasm-configure-simd wasm-configure-plain: wasm-configure-%:
 	env $(EMSCRIPTEN_ENV) cmake -S . -B $(WASM)/$* -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORB_WASM_SIMD=$(if $(filter simd,$*),ON,OFF)
+wasm-simd wasm-plain: wasm-%: deps-test wasm-configure-%
 	env $(EMSCRIPTEN_ENV) cmake --build $(WASM)/$* -j $(JOBS)
 
 $(BUILD)/CMakeCache.txt:
@@ -57,14 +59,16 @@ test: deps-test
 compilers-test:
 	tests/compilers/same_frames.sh $(BUILD) $(BUILD)-clang $(JOBS)
 
-# Both WebAssembly builds: their unit tests under node, then their frames against the native
-# build's.
+# Both WebAssembly builds: their unit tests under node, their frames against the native build's,
+# then the page with each in headless Chromium.
 web-test: wasm-simd wasm-plain
 	cd $(WASM)/simd && ctest --output-on-failure -j $(JOBS)
 	cd $(WASM)/plain && ctest --output-on-failure -j $(JOBS)
 	tests/support/same_frames_of.sh web native=$(BUILD)/tools/orbwick-render \
 	  "wasm-simd=node $(WASM)/simd/tools/orbwick-render.js" \
 	  "wasm-plain=node $(WASM)/plain/tools/orbwick-render.js"
+	tests/web/browser_test.sh $(BUILD) $(WASM)/simd/tests/web/page
+	tests/web/browser_test.sh $(BUILD) $(WASM)/plain/tests/web/page
 
 # The Debug build (CMakePresets.json, in build-debug): -Og with debug information and every
 # invariant checked, the mesh after each insertion too.
@@ -83,7 +87,10 @@ sanitize-test:
 bench: deps-bench $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DORB_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
+	@$(MAKE) --no-print-directory wasm-configure-simd
+	env $(EMSCRIPTEN_ENV) cmake --build $(WASM)/simd -j $(JOBS) --target page_module
+	@if [ -x bench/run.sh ]; then ORB_WEB_PAGE=$(WASM)/simd/tests/web/page bench/run.sh $(BUILD); \
+	else echo "no benchmarks yet"; fi
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
