@@ -15,6 +15,7 @@ allowed() {
     platform/common) echo "platform platform/common" ;;
     platform/headless) echo "platform platform/common platform/headless" ;;
     platform/sdl) echo "platform platform/common platform/sdl" ;;
+    platform/web) echo "platform platform/common platform/web" ;;
     core) echo "core platform platform/common" ;;
     geometry) echo "geometry core" ;;
     draw) echo "draw core platform platform/common" ;;
@@ -88,6 +89,9 @@ cases=(
   "platform/headless/gdi.cpp|#include \"platform/common/pixel_memory.h\"|pass"
   "platform/headless/gdi.cpp|#include \"platform/sdl/internal.h\"|fail"
   "platform/sdl/text.cpp|#include <ft2build.h>|pass"
+  "platform/web/page/opaque_rgba.cpp|#include \"platform/web/page/shell.h\"|pass"
+  "platform/web/page/opaque_rgba.cpp|#include \"platform/headless/headless.h\"|fail"
+  "platform/web/page/opaque_rgba.cpp|#include \"app/scene.h\"|fail"
 )
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
