@@ -108,6 +108,8 @@ void endIfWaylandLost();
 // ---- queue (queue.cpp) ------------------------------------------------------------------------
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
 void dropMessagesOf(PlWindow window);
+// Calls off the deadline a termination signal set: nothing waits on the display any more.
+void endSignalDeadline();
 
 // ---- drawing objects and device contexts (gdi.cpp) ----------------------------------------------
 enum class GdiKind { Bitmap, Font, Brush };

@@ -177,6 +177,11 @@ void dropMessagesOf(PlWindow window) {
     for (auto it = q->begin(); it != q->end();) it = it->window == window ? q->erase(it) : it + 1;
 }
 
+void endSignalDeadline() {
+  const itimerval none = {};
+  setitimer(ITIMER_REAL, &none, nullptr);
+}
+
 void catchTerminationSignals() {
   struct sigaction deadline = {};
   deadline.sa_handler = onSignalDeadline;

@@ -71,6 +71,8 @@ void shutdown() {
   shutdownText();
   SDL_Quit();
   started = false;
+  // What is left of the process (exit handlers, a sanitizer's leak check) may take its time.
+  endSignalDeadline();
 }
 
 }  // namespace sdlbackend
