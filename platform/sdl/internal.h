@@ -108,6 +108,8 @@ void endIfWaylandLost();
 // ---- queue (queue.cpp) ------------------------------------------------------------------------
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
 void dropMessagesOf(PlWindow window);
+// A sign of life for the deadline a termination signal set: the program still gets on.
+void noteProgress();
 // Calls off the deadline a termination signal set: nothing waits on the display any more.
 void endSignalDeadline();
 

@@ -3,10 +3,11 @@
 // close requests) are taken before keyboard and mouse input, WM_QUIT and WM_PAINT when nothing
 // else is waiting; a termination signal (SIGINT, SIGTERM, SIGHUP) is a quit request taken before
 // anything else, so that the program ends at its next look at the queue however much waits. A
-// program that cannot come to its queue (blocked on a display that no longer answers) is ended
-// by the signal's default action three quarters of a second after it, so that one signal always ends it. A
-// write to a connection the display has closed fails like any other write and never ends the
-// process by SIGPIPE: the connection's own error handling then says the display was lost.
+// program that stops coming to its queue after the signal (blocked on a display that no longer
+// answers) is ended by the signal's default action within a second, so that one signal always
+// ends it; one that is still at work, however slow, is left to end by itself. A write to a
+// connection the display has closed fails like any other write and never ends the process by
+// SIGPIPE: the connection's own error handling then says the display was lost.
 #include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -37,21 +38,37 @@ constexpr size_t kInputLimit = 10000;
 
 volatile sig_atomic_t firstSignal = 0;  // the number of the first termination signal; 0: none
 
-// Within the second a session manager waits before it kills outright.
-constexpr long kSignalGraceMs = 750;
+// Looks at the queue and steps of the shutdown: the program's sign of life after a signal.
+volatile sig_atomic_t progress = 0;
+volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
+
+// Within the second a session manager waits before it kills outright: the first look after half
+// a second, then every quarter of a second while the program still gets on.
+constexpr long kSignalGraceUs = 500000;
+constexpr long kRecheckUs = 250000;
+
+void setDeadline(long microseconds) {
+  progressChecked = progress;
+  itimerval deadline = {};
+  deadline.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &deadline, nullptr);
+}
 
 extern "C" void onTerminationSignal(int number) {
   signalled = 1;
   if (firstSignal) return;
   firstSignal = number;
-  itimerval deadline = {};
-  deadline.it_value.tv_usec = kSignalGraceMs * 1000;
-  setitimer(ITIMER_REAL, &deadline, nullptr);
+  setDeadline(kSignalGraceUs);
 }
 
-// The grace is over and the program has not ended: the first signal's default action ends it,
-// as a second signal would (its handler was reset when it came).
+// The program has not ended: while it still comes to its queue or gets on with its shutdown the
+// deadline moves on; once it has stopped, the first signal's default action ends it, as a second
+// signal would (its handler was reset when it came).
 extern "C" void onSignalDeadline(int) {
+  if (progress != progressChecked) {
+    setDeadline(kRecheckUs);
+    return;
+  }
   static const char line[] = "orbwick: the display does not answer; ending without closing\n";
   ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
   (void)written;  // nothing more can be done about a failed line
@@ -142,6 +159,7 @@ void translate(const SDL_Event& e) {
 }
 
 void pump() {
+  noteProgress();
   if (!videoStarted()) return;
   SDL_PumpEvents();
   endIfWaylandLost();
@@ -176,6 +194,8 @@ void dropMessagesOf(PlWindow window) {
   for (std::deque<PlMessage>* q : {&posted(), &input()})
     for (auto it = q->begin(); it != q->end();) it = it->window == window ? q->erase(it) : it + 1;
 }
+
+void noteProgress() { progress = progress + 1; }
 
 void endSignalDeadline() {
   const itimerval none = {};

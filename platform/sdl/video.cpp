@@ -67,8 +67,10 @@ bool videoStarted() { return started; }
 
 void shutdown() {
   destroyAllWindows();
+  noteProgress();
   releaseAllObjects();
   shutdownText();
+  noteProgress();
   SDL_Quit();
   started = false;
   // What is left of the process (exit handlers, a sanitizer's leak check) may take its time.
