@@ -34,20 +34,21 @@ DiscScene::~DiscScene() {
 }
 
 int32_t DiscScene::awaitPixels(int32_t width, int32_t height) {
-  if (pixelsLacking && ++waits < kWaitsPerRetry) return kWaitMs;
-  waits = 0;
-  // A resize to the size the bitmap has already does nothing: through no size, to make it anew.
-  bitmap->Resize(kxRect{0, 0, 0, 0});
-  bitmap->Resize(kxRect{0, 0, width, height});
-  if (bitmap->GetSurface()->Pixels()) return 0;
   if (!pixelsLacking) {
     std::fprintf(stderr,
                  "orbwick: no memory for a %dx%d picture; waiting for a smaller window\n",
                  static_cast<int>(width), static_cast<int>(height));
     std::fflush(stderr);
     pixelsLacking = true;
+    waits = 0;
+    return kWaitMs;
   }
-  return kWaitMs;
+  if (++waits < kWaitsPerRetry) return kWaitMs;
+  waits = 0;
+  // A resize to the size the bitmap has already does nothing: through no size, to make it anew.
+  bitmap->Resize(kxRect{0, 0, 0, 0});
+  bitmap->Resize(kxRect{0, 0, width, height});
+  return bitmap->GetSurface()->Pixels() ? 0 : kWaitMs;
 }
 
 int32_t DiscScene::tick(float) {

@@ -22,9 +22,10 @@ class DiscScene : public kxApp, public DiscSet {
   ~DiscScene() override;
   // One frame: 0; 1 without a bitmap surface; otherwise the relaxation's failure code, with
   // nothing drawn or presented. While the bitmap has a size but no pixels (no memory for it
-  // after a resize), no frame is made: the lack is said once on stderr, the scene looks every
-  // kWaitMs whether a resize brought pixels, makes the bitmap again every kWaitsPerRetry looks,
-  // and the frames go on from where they stopped once it exists.
+  // after a resize), no frame is made and the tick asks to be called again in kWaitMs: the lack
+  // is said once on stderr, the scene looks each time whether a resize brought pixels, makes the
+  // bitmap again every kWaitsPerRetry looks, and the frames go on from where they stopped once
+  // it exists.
   int32_t tick(float seconds) override;
   static constexpr int32_t kWaitMs = 100;
   static constexpr int32_t kWaitsPerRetry = 10;
