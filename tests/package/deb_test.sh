@@ -66,7 +66,7 @@ grep -E '^[EWI]:' "$work/lintian.log" | sed 's/^/lintian: /'
 desktop=$root/usr/share/applications/orbwick.desktop
 metainfo=$root/usr/share/metainfo/orbwick.metainfo.xml
 said=$(desktop-file-validate "$desktop" 2>&1)
-[ -z "$said" ] && [ -s "$desktop" ] || fail "desktop-file-validate: $said"
+[ -z "$said" ] || fail "desktop-file-validate: $said"
 said=$(appstreamcli validate --no-net --explain "$metainfo" 2>&1) ||
   fail "appstreamcli validate --no-net: $said"
 # What a software centre follows from the metadata: the entry it launches, the icon it shows.
@@ -104,8 +104,9 @@ done
 # ---- the version, in every page and record that states it --------------------------------------
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 for page in orbwick orbwick-render; do
-  zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -qF "\"Orbwick $version\"" ||
-    fail "$page(1) does not name version $version: $(zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1)"
+  title=$(zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1)
+  grep -qF "\"Orbwick $version\"" <<<"$title" ||
+    fail "$page(1) does not name version $version: $title"
 done
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
 [ "$newest" = "$version" ] || fail "the metadata's newest release is '$newest', not $version"

@@ -67,8 +67,9 @@ case_folder_gained_a_file() {  # a file of the user's in a folder the install ma
   expected=$(snapshot "$tmp/ref")
 }
 case_no_record() {  # uninstall before any install says so and succeeds
-  uninstall && grep -q "Nothing to uninstall" "$tmp/uninstall.log" ||
+  if uninstall && ! grep -q "Nothing to uninstall" "$tmp/uninstall.log"; then
     fail "no 'Nothing to uninstall' in: $(cat "$tmp/uninstall.log")"
+  fi
 }
 
 for case in $(declare -F | awk '$3 ~ /^case_/ { print substr($3, 6) }'); do

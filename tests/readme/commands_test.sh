@@ -21,6 +21,7 @@ work=$2
 #           machine); a package file it installs, or a package a removal names, is installed
 #           into or removed from the throwaway root "$deb_root" with dpkg --root
 # The check runs in the copy, as the user, and may use the helpers below the list.
+# shellcheck disable=SC2016  # commands and checks expand when they run, not here
 commands() {
   check window 'make run' 'built_only_the_window'
   check runs 'make build' '[ -x build/tools/orbwick-render ]'
@@ -62,7 +63,8 @@ is_a() {
   local type=$1 file
   shift
   for file in "$@"; do
-    [ "$(file -b --mime-type "$file" 2>/dev/null)" = "$type" ] || { echo "$file is not $type"; return 1; }
+    [ "$(file -b --mime-type "$file" 2>/dev/null)" = "$type" ] ||
+      { echo "$file is not $type"; return 1; }
   done
 }
 
@@ -101,7 +103,7 @@ commands
 
 while IFS= read -r command; do
   [ -n "${mode_of[$command]+set}" ] ||
-    mismatch "the README shows a command this test does not know: '$command' (add a line to the list)"
+    mismatch "the README shows a command this test does not know: '$command' (add it to the list)"
 done < <(readme_commands)
 for command in "${listed[@]}"; do
   grep -qxF -- "$command" <(readme_commands) ||
@@ -115,10 +117,14 @@ deb_root=$work/deb-root
 rm -rf "$copy" "$home" "$deb_root"
 mkdir -p "$copy" "$home" "$deb_root/var/lib/dpkg/info" "$deb_root/var/lib/dpkg/updates"
 touch "$deb_root/var/lib/dpkg/status"
-# The tree as a clone has it, without its builds: the tracked files and new ones not ignored.
-git -C "$src" ls-files -z --cached --others --exclude-standard |
-  (cd "$src" && tar --null --ignore-failed-read -T - -cf -) | tar -C "$copy" -xf - ||
-  fail "could not copy the tree"
+# The tree as a clone has it, without its builds: the tracked files and new ones not ignored
+# (outside a git work tree: everything but the build folders).
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$src" ls-files -z --cached --others --exclude-standard |
+    (cd "$src" && tar --null --ignore-failed-read -T - -cf -) | tar -C "$copy" -xf -
+else
+  tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
+fi || fail "could not copy the tree"
 cd "$copy" || fail "no copy of the tree"
 # The user's environment: this test's home and X server, no Wayland, no make of the suite's own.
 export HOME=$home PATH="$home/.local/bin:$PATH" MANPAGER=cat MANWIDTH=100 JOBS=${JOBS:-2}
@@ -159,8 +165,8 @@ apt_step() {
   if [ "$verb" = install ]; then  # what apt would fetch and install here
     apt-get --simulate install "$@" >"$out" 2>&1 || { cat "$out"; return 1; }
   fi
-  local dpkg_root=(dpkg --root="$deb_root" --force-not-root --force-depends --force-script-chrootless
-    --log=/dev/null)
+  local dpkg_root=(dpkg --root="$deb_root" --force-not-root --force-depends
+    --force-script-chrootless --log=/dev/null)
   case "$verb" in
     install)
       for package in "$@"; do
