@@ -5,6 +5,7 @@
 
 #include "core/mem.h"
 #include "core/rect.h"
+#include "core/result.h"
 #include "draw/font.h"
 #include "draw/surface.h"
 #include "platform/common/parallel.h"
@@ -13,6 +14,10 @@
 
 namespace {
 constexpr uint32_t kGround = 0xEEEEEEEEu;  // light grey, alpha 0xEE
+// What the tick answers is the scheduler's delay in milliseconds: without a surface the scene
+// asks again in 1 ms; a complete frame asks again at the next pass.
+constexpr int32_t kNoSurfaceDelayMs = 1;
+constexpr int32_t kNextPass = 0;
 }  // namespace
 
 DiscScene::DiscScene() {
@@ -34,12 +39,12 @@ DiscScene::~DiscScene() {
 
 int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
-  if (!surface) return 1;
+  if (!surface) return kNoSurfaceDelayMs;
   // The ground is filled band by band with the discs, each band going into the window once
   // drawn, or at once when the step fails and nothing is drawn.
   if (const int32_t failed = relaxDiscs(surface->Height())) {
     surface->Fill(kGround, kxWholeArea);
-    return failed;
+    return failed;  // kxOutOfMemory, which the scheduler reads as "again in 4 ms"
   }
   fitToSurface(static_cast<float>(surface->Width()), static_cast<float>(surface->Height()));
   if (surface->Pixels()) {
@@ -48,5 +53,5 @@ int32_t DiscScene::tick(float) {
   } else {
     PresentTo(*surface, window, kxWholeArea);  // no bitmap: nothing to draw into
   }
-  return 0;
+  return kNextPass;
 }

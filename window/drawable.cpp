@@ -4,13 +4,14 @@
 #include <new>
 
 #include "core/mem.h"
+#include "core/result.h"
 #include "platform/common/parallel.h"
 #include "platform/types.h"
 #include "platform/windows.h"
 #include "window/window.h"
 
 int32_t kxDrawable::Present(const kxRect& rect) {
-  if (!window || !window->SystemWindow()) return 3;
+  if (!window || !window->SystemWindow()) return kxNothingToDraw;
   const kxRect area = kxIsWholeArea(rect) ? window->ClientRect() : rect;
   PlDC dc = plGetDC(window->SystemWindow());
   const int32_t result = DrawTo(dc, area);
@@ -55,10 +56,10 @@ int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect,
   kxRect area = rect;
   if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) {
     if (draw) plRunRows(surface.Height(), surface.Width(), draw, context);
-    return 0;
+    return kxOk;
   }
   PlDC dc = plGetDC(window->SystemWindow());
   surface.DrawAndBlit(dc, area, draw, context);
   plReleaseDC(window->SystemWindow(), dc);
-  return 0;
+  return kxOk;
 }
