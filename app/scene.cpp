@@ -8,7 +8,6 @@
 #include "core/result.h"
 #include "draw/font.h"
 #include "draw/surface.h"
-#include "platform/common/parallel.h"
 #include "window/drawable.h"
 #include "window/window.h"
 
@@ -40,18 +39,14 @@ DiscScene::~DiscScene() {
 int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return kNoSurfaceDelayMs;
-  // The ground is filled band by band with the discs, each band going into the window once
-  // drawn, or at once when the step fails and nothing is drawn.
+  // The whole frame is drawn, the ground row by row with the discs, and then presented once;
+  // when the step fails, the ground alone is filled and nothing is presented.
   if (const int32_t failed = relaxDiscs(surface->Height())) {
     surface->Fill(kGround, kxWholeArea);
     return failed;  // kxOutOfMemory, which the scheduler reads as "again in 4 ms"
   }
   fitToSurface(static_cast<float>(surface->Width()), static_cast<float>(surface->Height()));
-  if (surface->Pixels()) {
-    FrameDrawing frame{*surface, kGround, *this};
-    DrawAndPresent(*surface, window, kxWholeArea, drawFrameRows, &frame);
-  } else {
-    PresentTo(*surface, window, kxWholeArea);  // no bitmap: nothing to draw into
-  }
+  if (surface->Pixels()) drawFrame(*surface, kGround, *this);
+  PresentTo(*surface, window, kxWholeArea);
   return kNextPass;
 }

@@ -8,7 +8,6 @@
 #include "core/fill.h"
 #include "core/heap.h"
 #include "core/result.h"
-#include "platform/common/parallel.h"
 #include "platform/draw.h"
 #include "platform/windows.h"
 
@@ -158,42 +157,28 @@ void kxSurface::ReverseRows(const kxRect& rect) {
 }
 
 int32_t kxSurface::Blit(PlDC target, const kxRect& rect) {
-  return DrawAndBlit(target, rect, nullptr, nullptr);
-}
-
-int32_t kxSurface::DrawAndBlit(PlDC target, const kxRect& rect, PlRowsTask draw, void* context) {
-  bool drawn = draw == nullptr;
   kxRect r = rect;
   // No bitmap was made, or nothing of the rectangle is left: nothing to draw from.
   PlDC memory = ClipToSurface(r) == 0 && pixels ? plCreateCompatibleDC(nullptr) : nullptr;
-  if (memory) {
-    const PlGdiObject kept = plSelectObject(memory, bitmap);
-    const int32_t w = r.right - r.left;
-    const int32_t h = r.bottom - r.top;
-    if (plGetDeviceCaps(memory, PL_BITSPIXEL) > 8) {
-      if (drawn)
-        plBitBlt(target, r.left + originX, r.top + originY, w, h, memory, r.left, r.top,
-                 PL_SRCCOPY);
-      else
-        drawn = plBitBltDrawn(target, r.left + originX, r.top + originY, w, h, memory, r.left,
-                              r.top, PL_SRCCOPY, draw, context);
-    } else {
-      if (!drawn) plRunRows(height, width, draw, context);
-      drawn = true;
-      // Palette displays take bottom-up rows: turn the rectangle over, draw it, turn it back.
-      ReverseRows(r);
-      PlDrawDib drawDib = plDrawDibOpen();
-      if (drawDib) {
-        const PlBitmapInfoHeader header = Header(1);
-        plDrawDibDraw(drawDib, target, r.left, r.top, w, h, &header, pixels, r.left, r.top, w, h,
-                      PL_DDF_SAME_HDC);
-        plDrawDibClose(drawDib);
-      }
-      ReverseRows(r);
+  if (!memory) return kxOk;
+  const PlGdiObject kept = plSelectObject(memory, bitmap);
+  const int32_t w = r.right - r.left;
+  const int32_t h = r.bottom - r.top;
+  if (plGetDeviceCaps(memory, PL_BITSPIXEL) > 8) {
+    plBitBlt(target, r.left + originX, r.top + originY, w, h, memory, r.left, r.top, PL_SRCCOPY);
+  } else {
+    // Palette displays take bottom-up rows: turn the rectangle over, draw it, turn it back.
+    ReverseRows(r);
+    PlDrawDib drawDib = plDrawDibOpen();
+    if (drawDib) {
+      const PlBitmapInfoHeader header = Header(1);
+      plDrawDibDraw(drawDib, target, r.left, r.top, w, h, &header, pixels, r.left, r.top, w, h,
+                    PL_DDF_SAME_HDC);
+      plDrawDibClose(drawDib);
     }
-    plSelectObject(memory, kept);
-    plDeleteDC(memory);
+    ReverseRows(r);
   }
-  if (!drawn) plRunRows(height, width, draw, context);
+  plSelectObject(memory, kept);
+  plDeleteDC(memory);
   return kxOk;
 }

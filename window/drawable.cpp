@@ -5,7 +5,6 @@
 
 #include "core/mem.h"
 #include "core/result.h"
-#include "platform/common/parallel.h"
 #include "platform/types.h"
 #include "platform/windows.h"
 #include "window/window.h"
@@ -48,18 +47,10 @@ kxDrawBitmap* CreateDrawBitmap() {
 }
 
 int32_t PresentTo(kxSurface& surface, kxWindow* window, const kxRect& rect) {
-  return DrawAndPresent(surface, window, rect, nullptr, nullptr);
-}
-
-int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect, PlRowsTask draw,
-                       void* context) {
   kxRect area = rect;
-  if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) {
-    if (draw) plRunRows(surface.Height(), surface.Width(), draw, context);
-    return kxOk;
-  }
+  if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) return kxOk;
   PlDC dc = plGetDC(window->SystemWindow());
-  surface.DrawAndBlit(dc, area, draw, context);
+  surface.Blit(dc, area);
   plReleaseDC(window->SystemWindow(), dc);
   return kxOk;
 }

@@ -38,6 +38,15 @@ PlIcon kxApplicationIcon() {
   return applicationIcon;
 }
 
+void kxSizeClient(kxWindow& window, int32_t width, int32_t height) {
+  const kxRect outer = window.WindowRect();
+  const kxRect client = window.ClientRect();
+  const int32_t frameWidth = outer.right - outer.left - client.right;
+  const int32_t frameHeight = outer.bottom - outer.top - client.bottom;
+  window.MoveToRect(kxRect{outer.left, outer.top, outer.left + width + frameWidth,
+                           outer.top + height + frameHeight});
+}
+
 uint16_t RegisterWindowClass(PlInstance instance) {
   const PlWindowClass windowClass = {kClassStyle,         &kxWindow::WindowProc, 0,
                                      0,                   instance,              kxApplicationIcon(),

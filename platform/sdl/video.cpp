@@ -1,4 +1,4 @@
-// Starting and stopping SDL's video for the SDL2 backend. The program never runs invisibly:
+// Starting and stopping SDL's video for the SDL2 driver. The program never runs invisibly:
 // SDL's offscreen and dummy drivers are used only when the user asks for them. How windows are
 // presented is chosen for the driver once it is up (present.cpp); the windows carry the
 // program's name as their class (X11) and app id (Wayland), the one its desktop entry names;
@@ -7,7 +7,6 @@
 
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/shutdown.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ bool startVideo(std::string* problem) {
   // Closing the last window is the program's business (WM_CLOSE); SDL's quit event then only
   // comes from a signal such as Ctrl-C.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The termination signals are the queue's (catchTerminationSignals), not SDL's.
+  // The termination signals are the driver's events (catchTerminationSignals), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Unless the user chose a driver, SDL must not fall back to one that shows nothing.
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
@@ -69,9 +68,8 @@ bool startVideo(std::string* problem) {
 
 bool videoStarted() { return started; }
 
-void shutdown() {
+void stopVideo() {
   destroyAllWindows();
-  releaseAllObjects();
   shutdownText();
   SDL_Quit();
   started = false;

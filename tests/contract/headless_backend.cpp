@@ -1,7 +1,7 @@
 // The contract tests on the headless backend.
 #include "backend.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
-const BackendTraits kBackend = {"headless", false, true, false, false};
+const BackendTraits kBackend = {"headless", false, true, true, true};
 
 void resetBackend() { headless::reset(); }

@@ -1,10 +1,10 @@
-// The process entry of the SDL2 backend: catches the termination signals, hands the program's
+// The process entry of the SDL2 driver: catches the termination signals, hands the program's
 // entry its instance handle and its command line (the arguments after the program's name), then
-// stops the backend.
+// ends the desktop model, which closes the display.
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/sdl/shutdown.h"
+#include "platform/entry.h"
+#include "platform/sdl/signals.h"
 
 namespace {
 char module;  // its address is this process's instance handle
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   sdlbackend::catchTerminationSignals();
   int result = WinMain(reinterpret_cast<PlInstance>(&module), nullptr, &commandLine[0], 1);
-  sdlbackend::shutdown();
+  plShutdown();
   return result;
 }

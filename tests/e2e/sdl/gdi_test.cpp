@@ -10,7 +10,6 @@
 #include "platform/platform.h"
 #include "tests/support/bitmap_header.h"
 #include "tests/support/dib.h"
-#include "tests/support/row_painter.h"
 
 namespace {
 
@@ -113,37 +112,4 @@ TEST(SdlGdi, LargeBlocksSharedBetweenThreadsLandLikeSmallOnes) {
       wrong += target.bits[y * tw + x] != expected;
     }
   EXPECT_EQ(wrong, 0u);
-}
-
-// A block copied while its source is drawn lands as plBitBlt lands it from the finished
-// picture, every source row drawn once, on several threads; a refused one draws nothing.
-TEST(SdlGdi, BlocksCopiedWhileTheSourceIsDrawnLandAsFromTheFinishedPicture) {
-  const int32_t threads = plParallelThreads();
-  plSetParallelThreads(8);
-  constexpr int32_t sw = 700, sh = 300, tw = 650, th = 333;
-  Dib source(sw, sh), target(tw, -th);
-  ASSERT_TRUE(source.bits && target.bits);
-  for (int32_t i = 0; i < sw * sh; ++i) source.bits[i] = 0;
-  for (int32_t i = 0; i < tw * th; ++i) target.bits[i] = 0xEEu;
-  RowPainter painter(source.bits, sw, sh, false);
-  const int32_t bx = -31, by = 40, bw = 690, bh = 299, bsx = 3, bsy = -7;
-  ASSERT_TRUE(plBitBltDrawn(target.dc, bx, by, bw, bh, source.dc, bsx, bsy, PL_SRCCOPY,
-                            &RowPainter::draw, &painter));
-  size_t wrong = 0, drawnOnce = 0;
-  for (const auto& d : painter.draws) drawnOnce += d.load() == 1;
-  EXPECT_EQ(drawnOnce, static_cast<size_t>(sh));
-  for (int32_t y = 0; y < th; ++y)
-    for (int32_t x = 0; x < tw; ++x) {
-      const int32_t sx = x - bx + bsx, sy = y - by + bsy;
-      const bool inside = x - bx < bw && y - by < bh && x >= bx && y >= by && sx >= 0 &&
-                          sy >= 0 && sx < sw && sy < sh;
-      const uint32_t expected = inside ? RowPainter::value(sx, sy) : 0xEEu;
-      wrong += target.bits[y * tw + x] != expected;
-    }
-  EXPECT_EQ(wrong, 0u);
-  RowPainter refused(source.bits, sw, sh, false);
-  EXPECT_FALSE(plBitBltDrawn(target.dc, 0, 0, 5, 5, source.dc, 0, 0, 0x00EE0086u,
-                             &RowPainter::draw, &refused));
-  for (const auto& d : refused.draws) EXPECT_EQ(d.load(), 0);
-  plSetParallelThreads(threads);
 }
