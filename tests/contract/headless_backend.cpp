@@ -1,7 +1,4 @@
-// The contract tests on the headless backend.
+// The driver contract on the headless driver, directly.
 #include "backend.h"
-#include "tests/support/headless_test.h"
 
-const BackendTraits kBackend = {"headless", false, true, true, true};
-
-void resetBackend() { headless::reset(); }
+const BackendTraits kBackend = {"headless", true};
