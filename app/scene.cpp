@@ -40,8 +40,11 @@ int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return kNoSurfaceDelayMs;
   // The whole frame is drawn, the ground row by row with the discs, and then presented once;
-  // when the step fails, the ground alone is filled and nothing is presented.
-  if (const int32_t failed = relaxDiscs(surface->Height())) {
+  // when the step fails, the ground alone is filled and nothing is presented. The writes wait
+  // for the display to have read the last frame, which the relaxation leaves it time to do.
+  const int32_t failed = relaxDiscs(surface->Height());
+  surface->BeginWriting();
+  if (failed) {
     surface->Fill(kGround, kxWholeArea);
     return failed;  // kxOutOfMemory, which the scheduler reads as "again in 4 ms"
   }

@@ -156,6 +156,11 @@ void kxSurface::ReverseRows(const kxRect& rect) {
   }
 }
 
+int32_t kxSurface::BeginWriting() {
+  plGdiFlush();
+  return kxOk;
+}
+
 int32_t kxSurface::Blit(PlDC target, const kxRect& rect) {
   kxRect r = rect;
   // No bitmap was made, or nothing of the rectangle is left: nothing to draw from.

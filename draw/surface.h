@@ -30,6 +30,9 @@ class kxSurface {
   int32_t IntersectRects(kxRect& rect, const kxRect& other) const;
   // Draws the rectangle of the surface into the target. Returns 0.
   int32_t Blit(PlDC target, const kxRect& rect);
+  // Before the pixels are written directly: the display may still be reading what was drawn
+  // from them (X11 shows a bitmap's own memory); this returns once it has. Returns 0.
+  int32_t BeginWriting();
 
   int32_t Width() const { return width; }
   int32_t Height() const { return height; }

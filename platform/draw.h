@@ -30,6 +30,9 @@ bool plDeleteDC(PlDC dc);
 bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
               int32_t sourceX, int32_t sourceY, uint32_t rasterOp);
 int32_t plGetDeviceCaps(PlDC dc, int32_t index);
+// Returns once the display has read every picture transferred so far: a DIB section's memory
+// that the display shows without a copy may be written again after it. True.
+bool plGdiFlush();
 
 PlDrawDib plDrawDibOpen();
 bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t width,

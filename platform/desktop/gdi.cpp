@@ -372,6 +372,11 @@ int32_t plGetDeviceCaps(PlDC dc, int32_t index) {
   return index == PL_BITSPIXEL ? plDriver().display().depth : 0;
 }
 
+bool plGdiFlush() {
+  plDriver().settle();
+  return true;
+}
+
 PlDrawDib plDrawDibOpen() {
   const PlDrawDib drawDib = newHandle<PlDrawDib>();
   drawDibs.insert(drawDib);

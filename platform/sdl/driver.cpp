@@ -6,6 +6,7 @@
 
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
+#include "platform/sdl/shared_images.h"
 
 namespace sdlbackend {
 namespace {
@@ -23,9 +24,11 @@ PlDisplayInfo display() {
   return PlDisplayInfo{screenDepth(), refresh, kLargestBitmap};
 }
 
-void* newPixels(int32_t, int32_t, uint32_t**) { return nullptr; }
-void freePixels(void*) {}
-void settle() {}
+void* newPixels(int32_t width, int32_t height, uint32_t** pixels) {
+  return newSharedPixels(width, height, pixels);
+}
+void freePixels(void* shared) { freeSharedPixels(shared); }
+void settle() { settleShared(); }
 
 int64_t nanoseconds() {
   static const double nsPerTick = 1e9 / static_cast<double>(SDL_GetPerformanceFrequency());

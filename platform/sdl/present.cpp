@@ -334,8 +334,11 @@ void mapToPalette(const uint8_t* from, uint8_t* to, int32_t count) {
 bool present(PlWindow window, const PlPicture& picture, const PlRect& source, int32_t x,
              int32_t y) {
   SDL_Window* sdl = sdlWindowOf(window);
+  if (!sdl) return false;
+  // A bitmap whose memory the server shares goes to the window without a copy.
+  if (presentShared(sdl, picture, source, x, y)) return true;
   Canvas canvas;
-  if (!sdl || !windowCanvas(sdl, &canvas)) return false;
+  if (!windowCanvas(sdl, &canvas)) return false;
   // The model clipped the block to the client; the canvas may still be of another size (a
   // resize the window manager made and the model has not yet been told of).
   const int32_t width = std::min(source.right - source.left, canvas.width - x);

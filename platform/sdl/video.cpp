@@ -7,6 +7,7 @@
 
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
+#include "platform/sdl/shared_images.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ bool videoStarted() { return started; }
 
 void stopVideo() {
   destroyAllWindows();
+  forgetShared();
   shutdownText();
   SDL_Quit();
   started = false;

@@ -62,6 +62,7 @@ constexpr Block kWhole{0, 0, 1 << 20, 1 << 20};  // clipped to the window
 // Paints the bitmap's picture `seed` (in two halves when `halves`, as a frame drawn band by band)
 // and blits the block into the window.
 bool present(PlWindow window, Bitmap& bitmap, int seed, Block b, bool halves) {
+  plGdiFlush();  // the server may still read the bitmap's memory
   if (halves) {
     bitmap.paint(seed, 0, bitmap.height / 2);
     bitmap.paint(seed, bitmap.height / 2, bitmap.height);
