@@ -1,7 +1,14 @@
 // The SDL2 driver's events: SDL's window, key, text and mouse events as the desktop's, the
 // windows another client destroyed, and a termination signal (SIGINT, SIGTERM, SIGHUP) as the
-// quit event, which comes before anything else.
+// quit event, which comes before anything else. A program that stops coming to its queue after
+// the signal (blocked on a display that no longer answers) is ended by the signal's default
+// action within a second, so that one signal always ends it; one that is still at work, however
+// slow, is left to end by itself. A write to a connection the display has closed fails like any
+// other write and never ends the process by SIGPIPE: the connection's own error handling then
+// says the display was lost.
 #include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -12,8 +19,47 @@ namespace sdlbackend {
 namespace {
 
 volatile sig_atomic_t signalled = 0;
+volatile sig_atomic_t firstSignal = 0;  // the number of the first termination signal; 0: none
 
-extern "C" void onTerminationSignal(int) { signalled = 1; }
+// Looks at the events and steps of the shutdown: the program's sign of life after a signal.
+volatile sig_atomic_t progress = 0;
+volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
+
+// Within the second a session manager waits before it kills outright: the first look after half
+// a second, then every quarter of a second while the program still gets on.
+constexpr long kSignalGraceUs = 500000;
+constexpr long kRecheckUs = 250000;
+
+void setDeadline(long microseconds) {
+  progressChecked = progress;
+  itimerval deadline = {};
+  deadline.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
+extern "C" void onTerminationSignal(int number) {
+  signalled = 1;
+  if (firstSignal) return;
+  firstSignal = number;
+  setDeadline(kSignalGraceUs);
+}
+
+// The program has not ended: while it still comes to its events or gets on with its shutdown
+// the deadline moves on; once it has stopped, the first signal's default action ends it, as a
+// second signal would (its handler was reset when it came).
+extern "C" void onSignalDeadline(int) {
+  if (progress != progressChecked) {
+    setDeadline(kRecheckUs);
+    return;
+  }
+  static const char line[] = "orbwick: the display does not answer; ending without closing\n";
+  ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  (void)written;  // nothing more can be done about a failed line
+  signal(firstSignal, SIG_DFL);
+  raise(firstSignal);
+}
+
+extern "C" void onBrokenPipe(int) {}
 
 uint32_t buttonsOf(uint32_t state) {
   return ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
@@ -31,6 +77,7 @@ PlEvent eventFor(PlEventKind kind, PlWindow window) {
 bool translate(const SDL_Event& s, PlEvent* out) {
   switch (s.type) {
     case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
+      endIfWaylandLost();
       *out = eventFor(PlEventKind::Quit, nullptr);
       return true;
     case SDL_WINDOWEVENT: {
@@ -89,6 +136,7 @@ bool translate(const SDL_Event& s, PlEvent* out) {
 }  // namespace
 
 bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
+  noteProgress();
   const uint32_t start = SDL_GetTicks();
   for (;;) {
     if (signalled) {
@@ -98,6 +146,7 @@ bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
     }
     if (!videoStarted()) return false;
     SDL_PumpEvents();
+    endIfWaylandLost();
     SDL_Event s;
     while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       if (translate(s, event)) return true;
@@ -112,7 +161,24 @@ bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
   }
 }
 
+void noteProgress() { progress = progress + 1; }
+
+void endSignalDeadline() {
+  const itimerval none = {};
+  setitimer(ITIMER_REAL, &none, nullptr);
+}
+
 void catchTerminationSignals() {
+  struct sigaction deadline = {};
+  deadline.sa_handler = onSignalDeadline;
+  sigemptyset(&deadline.sa_mask);
+  sigaction(SIGALRM, &deadline, nullptr);
+  // Caught rather than ignored, so that programs started from here get the default again.
+  struct sigaction pipe = {};
+  pipe.sa_handler = onBrokenPipe;
+  sigemptyset(&pipe.sa_mask);
+  pipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &pipe, nullptr);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal ignored from the start (nohup, a script's background job) stays ignored.
     struct sigaction before = {};

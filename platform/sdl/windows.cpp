@@ -107,6 +107,7 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
     return false;
   }
   windows[handle] = Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl)};
+  watchWaylandWindow(sdl);
   return true;
 }
 
