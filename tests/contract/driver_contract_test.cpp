@@ -5,7 +5,7 @@
 // and sizes it; a present of a block is taken; pixel memory the driver gives is cleared and comes
 // back; the clock runs on and sleeping moves it; glyphs come in the 17-level format with padded
 // rows and kerning pairs come as a list; a waiting look at the events returns within its time.
-// The drivers' intended differences are in backend.h.
+// The drivers' intended difference is in backend.h.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,6 +68,7 @@ TEST_F(DriverContract, AWindowIsWhereItWasPutAndPlacingMovesAndSizesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const PlWindow w = make(PlRect{10, 20, 310, 220}, c.popup);
+    driver().showWindow(w, PlShow::Raise);  // before the first show, as the model asks
     driver().showWindow(w, PlShow::Normal);
     drain();
     PlFrame f = driver().frame(w);
@@ -92,7 +93,10 @@ TEST_F(DriverContract, AWindowIsWhereItWasPutAndPlacingMovesAndSizesIt) {
       EXPECT_EQ(150 - f.clientHeight, frameHeight);
     }
     driver().showWindow(w, PlShow::Hide);
-    driver().showWindow(w, PlShow::Raise);
+    // One window at a time, as the program has.
+    driver().destroyWindow(w);
+    made.pop_back();
+    drain();
   }
   // A window the driver never made is nowhere.
   const PlFrame none = driver().frame(nextWindow());
