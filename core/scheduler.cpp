@@ -4,6 +4,7 @@
 
 #include "core/heap.h"
 #include "core/process_order.h"
+#include "core/result.h"
 #include "platform/time.h"
 #include "platform/types.h"
 #include "platform/windows.h"
@@ -27,7 +28,9 @@ kxApp::~kxApp() { kxRemoveCallbacks(this); }
 
 int32_t kxApp::tick(float) { return 10; }
 
-int32_t kxAddCallback(kxCallBase* callback) { return kxCallbackList.Add(callback) ? 0 : 4; }
+int32_t kxAddCallback(kxCallBase* callback) {
+  return kxCallbackList.Add(callback) ? kxOk : kxOutOfMemory;
+}
 
 int32_t kxRemoveCallbacks(void* object) {
   for (uint32_t i = 0; i < kxCallbackList.Count();) {
@@ -39,7 +42,7 @@ int32_t kxRemoveCallbacks(void* object) {
     delete callback;
     kxCallbackList.RemoveAt(i);  // the next entry moves into place i and is examined too
   }
-  return 0;
+  return kxOk;
 }
 
 namespace {
@@ -94,5 +97,5 @@ bool kxStep(uint32_t sleepMs) {
 int32_t kxRun(uint32_t sleepMs) {
   while (kxStep(sleepMs)) {
   }
-  return 0;
+  return kxOk;
 }

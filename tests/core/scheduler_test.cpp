@@ -7,7 +7,7 @@
 
 #include "core/heap.h"
 #include "core/scheduler.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -61,8 +61,9 @@ class SchedulerTest : public ::testing::Test {
       return -2;
     }));
   }
+  // Posted to the thread: messages of no window.
   static void post(uint32_t message, PlWParam first = 0) {
-    plPostMessage(reinterpret_cast<PlWindow>(uintptr_t{0x4242}), message, first, 0);
+    plPostMessage(nullptr, message, first, 0);
   }
 };
 
@@ -172,16 +173,18 @@ TEST_F(SchedulerTest, OnlyTheNewestOfWaitingMouseMovesIsDispatched) {
   EXPECT_EQ(translated[0].args, (std::vector<int64_t>{PL_WM_MOUSEMOVE}));
 }
 
+// The quit request comes after the messages posted before and after it, as on the desktop.
 TEST_F(SchedulerTest, QuitEndsTheLoopAtOnceWithoutASleep) {
   post(PL_WM_KEYDOWN);
   plPostQuitMessage(0);
   post(PL_WM_CHAR);
   EXPECT_EQ(kxRun(1), 0);
-  ASSERT_EQ(headless::dispatched().size(), 2u);
-  EXPECT_EQ(headless::dispatched()[1].message, PL_WM_QUIT);
-  EXPECT_EQ(headless::dispatched()[1].window, nullptr);
-  EXPECT_EQ(headless::sleeps().size(), 1u);  // after the key pass only
-  EXPECT_EQ(headless::queueLength(), 1u);
+  ASSERT_EQ(headless::dispatched().size(), 3u);
+  EXPECT_EQ(headless::dispatched()[1].message, PL_WM_CHAR);
+  EXPECT_EQ(headless::dispatched()[2].message, PL_WM_QUIT);
+  EXPECT_EQ(headless::dispatched()[2].window, nullptr);
+  EXPECT_EQ(headless::sleeps().size(), 2u);  // after the key and character passes only
+  EXPECT_EQ(headless::queueLength(), 0u);
 }
 
 TEST_F(SchedulerTest, AnEmptyListStillPumpsOneMessagePerPassAndSleeps) {
@@ -233,7 +236,7 @@ TEST_F(SchedulerTest, AStepIsOnePassAndSaysWhetherTheLoopGoesOn) {
     const char* name;
     int32_t delay;        // the callback's answer in the pass
     bool stops;           // the callback sets the stop flag
-    bool quitFirst;       // WM_QUIT waits in the queue before a key message, not another key
+    bool quit;            // WM_QUIT is what waits in the queue, not two key messages
     bool goesOn;          // kxStep's answer
     size_t sleeps;        // idle sleeps in the pass
     size_t dispatched;    // messages dispatched in the pass
@@ -249,11 +252,12 @@ TEST_F(SchedulerTest, AStepIsOnePassAndSaysWhetherTheLoopGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearAll();
-    if (c.quitFirst)
+    if (c.quit) {
       plPostQuitMessage(0);
-    else
+    } else {
       post(PL_WM_KEYDOWN, 1);
-    post(PL_WM_KEYDOWN, 2);
+      post(PL_WM_KEYDOWN, 2);
+    }
     kxAddCallback(new Probe(nullptr, [&c](Probe&) {
       if (c.stops) kxStopRequested = true;
       return c.delay;
@@ -261,7 +265,8 @@ TEST_F(SchedulerTest, AStepIsOnePassAndSaysWhetherTheLoopGoesOn) {
     EXPECT_EQ(kxStep(1), c.goesOn);
     EXPECT_EQ(headless::sleeps().size(), c.sleeps);
     EXPECT_EQ(headless::dispatched().size(), c.dispatched);
-    EXPECT_EQ(headless::queueLength(), 1u);  // one message a pass: the other one waits
+    // One message a pass: the second key waits.
+    EXPECT_EQ(headless::queueLength(), c.quit ? 0u : 1u);
     EXPECT_EQ(kxCallbackList.Count(), c.callbacks);
   }
 }

@@ -9,9 +9,9 @@
 
 #include "app/scene.h"
 #include "core/scheduler.h"
-#include "platform/headless/headless.h"
 #include "platform/web/page/opaque_rgba.h"
 #include "platform/web/page/shell.h"
+#include "tests/support/headless_test.h"
 #include "window/startup.h"
 #include "window/window.h"
 
