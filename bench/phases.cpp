@@ -85,6 +85,33 @@ void mesh(benchmark::State& state, BenchSize size, int frame) {
   countAllocations(state, since);
 }
 
+kxWindow* windowOfSize(BenchSize size);
+
+// The mesh as the frame meets it: each construction timed right after the frame's pixels were
+// drawn and copied into a window, untimed, as the tick does before the next relaxation.
+void meshInFrame(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  if (f.discs.relaxDiscs(size.height) != 0) std::abort();
+  f.discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
+  restore(f.discs, stateBefore(size, frame));
+  static kxWindow* window = nullptr;
+  if (!window) window = windowOfSize(kBenchSizes[0]);
+  headless::userResize(window->SystemWindow(), size.width, size.height);
+  kxSurface surface(size.width, size.height);
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    FrameDrawing drawing{surface, kGround, f.discs};
+    DrawAndPresent(surface, window, kxWholeArea, drawFrameRows, &drawing);
+    const double start = processNs();
+    {
+      FrameMesh m(size, f.discs);
+      benchmark::DoNotOptimize(m.mesh.startingEdge);
+    }
+    state.SetIterationTime((processNs() - start) * 1e-9);
+    trimRecord(state, frames);
+  }
+}
+
 void lists(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
   FrameMesh m(size, f.discs);
@@ -231,6 +258,7 @@ const bool registered = [] {
   const std::pair<const char*, Phase> phases[] = {
       {"fill", fill},
       {"mesh", mesh},
+      {"mesh_in_frame", meshInFrame},
       {"lists", lists},
       {"update", update},
       {"fit", fit},
@@ -246,10 +274,12 @@ const bool registered = [] {
   for (BenchSize size : kBenchSizes)
     for (int frame : kBenchFrames)
       for (const auto& [name, phase] : phases)
-        benchmark::RegisterBenchmark(
-            ("frame/" + std::string(name) + "/" + sizeName(size) + "/" + std::to_string(frame))
-                .c_str(),
-            phase, size, frame);
+        if (benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+                ("frame/" + std::string(name) + "/" + sizeName(size) + "/" +
+                 std::to_string(frame)).c_str(),
+                phase, size, frame);
+            phase == meshInFrame)
+          b->UseManualTime();
   return true;
 }();
 

@@ -19,6 +19,7 @@ FRAMES = [2, 50, 500]
 PHASES = [
     ("fill", "Fill"),
     ("mesh", "mesh + 250 insertions"),
+    ("mesh_in_frame", "mesh + 250 insertions right after the frame's pixels"),
     ("lists", "neighbour lists"),
     ("update", "per-disc update"),
     ("fit", "fit"),
@@ -45,7 +46,7 @@ def load(paths):
             if b.get("error_occurred"):
                 continue
             # A fixed iteration count shows in the name ("/iterations:1"); the rows go by the rest.
-            name = re.sub(r"/iterations:\d+$", "", b.get("run_name", b["name"]))
+            name = re.sub(r"/(iterations:\d+|manual_time)$", "", b.get("run_name", b["name"]))
             if b.get("run_type") == "aggregate":
                 if b.get("aggregate_name") != "median":
                     continue
@@ -158,6 +159,13 @@ def main(argv):
                     threads = int(counters["drawing_threads"])
                     per = (per + ", " if per else "") + f"{threads} thread{'s' if threads > 1 else ''}"
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}")
+    # The mesh as the frame meets it against the mesh alone.
+    for size in SIZES:
+        for frame in FRAMES:
+            target = ("<=", 1.15) if size == "512x512" and frame == 500 else None
+            add(f"mesh {size} frame {frame}: right after the frame's pixels against alone",
+                f"frame/mesh_in_frame/{size}/{frame}", "", f"frame/mesh/{size}/{frame}",
+                "mesh alone", target)
     # The drawing on one thread against its bound, measured in the same run.
     for size in SIZES:
         for frame in FRAMES:
