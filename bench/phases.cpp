@@ -5,6 +5,7 @@
 // counted, which Google Benchmark's own CPU time is not).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -99,17 +100,23 @@ void meshInFrame(benchmark::State& state, BenchSize size, int frame) {
   headless::userResize(window->SystemWindow(), size.width, size.height);
   kxSurface surface(size.width, size.height);
   uint64_t frames = 0;
+  double processor = 0;  // the meshes' processor time, as the other rows count it
   for (auto _ : state) {
     FrameDrawing drawing{surface, kGround, f.discs};
     DrawAndPresent(surface, window, kxWholeArea, drawFrameRows, &drawing);
-    const double start = processNs();
+    const auto start = std::chrono::steady_clock::now();
+    const double startCpu = processNs();
     {
       FrameMesh m(size, f.discs);
       benchmark::DoNotOptimize(m.mesh.startingEdge);
     }
-    state.SetIterationTime((processNs() - start) * 1e-9);
+    processor += processNs() - startCpu;
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     trimRecord(state, frames);
   }
+  if (state.iterations() > 0)
+    state.counters["process_cpu_ns"] = processor / static_cast<double>(state.iterations());
 }
 
 void lists(benchmark::State& state, BenchSize size, int frame) {

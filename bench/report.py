@@ -36,12 +36,18 @@ PHASES = [
 POINT_COUNTS = [250, 1000, 10000, 100000]
 
 
+def read(path):
+    """A file's figures; a program whose filter matched none of its benchmarks wrote nothing."""
+    with open(path) as f:
+        text = f.read()
+    return json.loads(text) if text.strip() else {"benchmarks": []}
+
+
 def load(paths):
     """name -> (ns per iteration, counters) for every benchmark in the files."""
     figures = {}
     for path in paths:
-        with open(path) as f:
-            data = json.load(f)
+        data = read(path)
         for b in data.get("benchmarks", []):
             if b.get("error_occurred"):
                 continue
@@ -61,8 +67,7 @@ def load(paths):
 def merge(out_path, in_paths):
     merged = None
     for path in in_paths:
-        with open(path) as f:
-            data = json.load(f)
+        data = read(path)
         if merged is None:
             merged = data
         else:
@@ -85,8 +90,7 @@ def main(argv):
     figures = load(argv[1:])
     contexts = {}
     for path in argv[1:]:
-        with open(path) as f:
-            contexts.update(json.load(f).get("context", {}))
+        contexts.update(read(path).get("context", {}))
     ns = {name: fig[0] for name, fig in figures.items()}
     # The process's processor time per iteration, where the row measured it.
     cpu = {name: fig[1]["process_cpu_ns"] for name, fig in figures.items()
