@@ -163,20 +163,18 @@ def main(argv):
                     threads = int(counters["drawing_threads"])
                     per = (per + ", " if per else "") + f"{threads} thread{'s' if threads > 1 else ''}"
                 add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}")
-    # The mesh as the frame meets it against the mesh alone.
-    for size in SIZES:
-        for frame in FRAMES:
-            target = ("<=", 1.15) if size == "512x512" and frame == 500 else None
-            add(f"mesh {size} frame {frame}: right after the frame's pixels against alone",
-                f"frame/mesh_in_frame/{size}/{frame}", "", f"frame/mesh/{size}/{frame}",
-                "mesh alone", target)
-    # The drawing on one thread against its bound, measured in the same run.
-    for size in SIZES:
-        for frame in FRAMES:
-            target = ("<=", 2) if size == "512x512" and frame == 500 else None
-            add(f"ground + drawing, 1 thread, {size} frame {frame}: against its bound",
-                f"frame/paint_1t/{size}/{frame}", "", f"frame/bound/{size}/{frame}",
-                "drawing's bound", target)
+    # Phases against what bounds them, in the same run: the mesh as the frame meets it against
+    # the mesh alone, the drawing on one thread against its bound; targets at 512x512 frame 500.
+    against = [("mesh_in_frame", "mesh", "mesh {}: right after the frame's pixels against alone",
+                "mesh alone", 1.15),
+               ("paint_1t", "bound", "ground + drawing, 1 thread, {}: against its bound",
+                "drawing's bound", 2)]
+    for key, ref, label, ref_label, bound in against:
+        for size in SIZES:
+            for frame in FRAMES:
+                target = ("<=", bound) if size == "512x512" and frame == 500 else None
+                add(label.format(f"{size} frame {frame}"), f"frame/{key}/{size}/{frame}", "",
+                    f"frame/{ref}/{size}/{frame}", ref_label, target)
     # Threads against one: the default's, with the targets, where it takes more than one thread;
     # elsewhere what two threads, set by ORBWICK_THREADS, would trade, without a target.
     for size in SIZES:
