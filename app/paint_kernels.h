@@ -101,12 +101,10 @@ inline Paint paintOf(const DiscRows& d) {
 // The lane offsets in sixteenths, and masks that keep the lanes from a count on.
 #if PAINT_LANES == 8
 const Lanes kSteps = {0, 16, 32, 48, 64, 80, 96, 112};
-const Lanes kEndSteps = {0, 16, 32, 48, 0, 16, 32, 48};
+const Lanes kEndSteps = {0, 16, 32, 48, 0, 16, 32, 48};  // a row's two ends in one vector
 const Lanes kRightLanes = {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u};
 #else
 const Lanes kSteps = {0, 16, 32, 48};
-const Lanes kEndSteps = {0, 16, 0, 16};
-const Lanes kRightLanes = {0, 0, ~0u, ~0u};
 #endif
 alignas(64) const uint32_t kKeptFrom[2 * kLanes] = {
 #if PAINT_LANES == 8
@@ -160,37 +158,19 @@ PAINT_INLINE Lanes drawnRule(const Lanes& dst, const Lanes& d2, const Paint& p) 
 }
 
 // Half a vector of pixels at `left` and half at `right`, as one vector: the two ends of a row.
+// Only 32-byte vectors take both ends at once: half of a 16-byte one holds rims of two pixels
+// only, too few to pay.
 constexpr int32_t kHalf = kLanes / 2;
-PAINT_INLINE Lanes loadEnds(const uint32_t* left, const uint32_t* right) {
 #if PAINT_LANES == 8
+PAINT_INLINE Lanes loadEnds(const uint32_t* left, const uint32_t* right) {
   return reinterpret_cast<Lanes>(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(right),
                                                      reinterpret_cast<const __m128i*>(left)));
-#elif defined(__SSE2__)
-  return reinterpret_cast<Lanes>(
-      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right))));
-#else
-  uint32_t words[kLanes];
-  std::memcpy(words, left, sizeof words / 2);
-  std::memcpy(words + kHalf, right, sizeof words / 2);
-  return load(words);
-#endif
 }
 PAINT_INLINE void storeEnds(uint32_t* left, uint32_t* right, const Lanes& v) {
-#if PAINT_LANES == 8
   _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(right), reinterpret_cast<__m128i*>(left),
                        reinterpret_cast<__m256i>(v));
-#elif defined(__SSE2__)
-  const __m128i w = reinterpret_cast<__m128i>(v);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(left), w);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(right), _mm_unpackhi_epi64(w, w));
-#else
-  uint32_t words[kLanes];
-  store(words, v);
-  std::memcpy(left, words, sizeof words / 2);
-  std::memcpy(right, words + kHalf, sizeof words / 2);
-#endif
 }
+#endif
 
 // Rim pixel j of a row whose column 0 has corner offset dx, blended on its own.
 PAINT_INLINE void blendOne(uint32_t* row, int32_t j, int64_t dx, uint32_t dy2, const Paint& p) {
@@ -390,10 +370,10 @@ PAINT_INLINE void paintRuns(uint32_t* row, const DiscRows& d, const Paint& p, in
     return;
   }
   const uint32_t dy2 = static_cast<uint32_t>(dy * dy);
+#if PAINT_LANES == 8
   // A row of at least a vector's pixels whose rims are at most half a vector each: both ends
-  // in one vector by the pixel rule, and the solid run between them filled. Half a vector of
-  // four lanes covers too few rims to pay.
-  if (kLanes >= 8 && jb - ja + 1 >= kLanes && jc - ja <= kHalf && jb - jd <= kHalf) {
+  // in one vector by the pixel rule, and the solid run between them filled.
+  if (jb - ja + 1 >= kLanes && jc - ja <= kHalf && jb - jd <= kHalf) {
     uint32_t* const left = row + ja;
     uint32_t* const right = row + jb - (kHalf - 1);
     const Lanes u = (Lanes{} + static_cast<uint32_t>(d.dx + 16 * ja)) + kEndSteps +
@@ -402,6 +382,7 @@ PAINT_INLINE void paintRuns(uint32_t* row, const DiscRows& d, const Paint& p, in
     fillRun(left + kHalf, right - left - kHalf, d.colour);
     return;
   }
+#endif
   // The left rim ja..jc - 1 and the right rim jd + 1..jb; without a solid run the rim is one,
   // ja..jb, taken as a left part of up to one group and the rest.
   const bool hollow = jd < jc;
