@@ -12,6 +12,9 @@
 start_x() {
   local server=${2:-24}
   [ -n "$bus_pid" ] || start_bus  # one bus serves every server a test starts
+  # The last server's number must not be read for this one's before the new server's start has
+  # emptied the file.
+  rm -f "$tmp/display"
   if [ "$server" = xwayland ]; then
     . "$(dirname "${BASH_SOURCE[0]}")/sway.sh"
     start_sway 'xwayland disable'
