@@ -80,7 +80,7 @@ void mesh(benchmark::State& state, BenchSize size, int frame) {
 kxWindow* windowOfSize(BenchSize size);
 
 // The mesh as the frame meets it: each construction timed right after the frame's pixels were
-// drawn and copied into a window, untimed, as the tick does before the next relaxation.
+// drawn and presented in a window, untimed, as the tick does before the next relaxation.
 void meshInFrame(benchmark::State& state, BenchSize size, int frame) {
   FrameDiscs f(size, frame);
   if (f.discs.relaxDiscs(size.height) != 0) std::abort();
@@ -88,13 +88,12 @@ void meshInFrame(benchmark::State& state, BenchSize size, int frame) {
   restore(f.discs, stateBefore(size, frame));
   static kxWindow* window = nullptr;
   if (!window) window = windowOfSize(kBenchSizes[0]);
-  headless::userResize(window->SystemWindow(), size.width, size.height);
+  kxSizeClient(*window, size.width, size.height);
   kxSurface surface(size.width, size.height);
-  uint64_t frames = 0;
   double processor = 0;  // the meshes' processor time, as the other rows count it
   for (auto _ : state) {
-    FrameDrawing drawing{surface, kGround, f.discs};
-    DrawAndPresent(surface, window, kxWholeArea, drawFrameRows, &drawing);
+    drawFrame(surface, kGround, f.discs);
+    PresentTo(surface, window, kxWholeArea);
     const auto start = std::chrono::steady_clock::now();
     const double startCpu = processNs();
     {
@@ -104,7 +103,6 @@ void meshInFrame(benchmark::State& state, BenchSize size, int frame) {
     processor += processNs() - startCpu;
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    trimRecord(state, frames);
   }
   if (state.iterations() > 0)
     state.counters["process_cpu_ns"] = processor / static_cast<double>(state.iterations());
