@@ -245,19 +245,17 @@ TEST_F(VideoToolTest, AFullDeviceFailsWithOneLine) {
 
 TEST_F(VideoToolTest, AFileThatCannotBeFinishedLeavesNothingUnderItsName) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--video", "v.mkv"},
-      {"--video", "v.mp4"},
-      {"--state", "v.mkv"},
-      {"--metrics", "v.mkv", "--frames", "3000"},
-      {"--png", "f-%d.png", "--size", "512x512"},
+      {"--video", "v.mkv", "--size", "200x120", "--frames", "100"},
+      {"--video", "v.mp4", "--size", "200x120", "--frames", "100"},
+      {"--state", "v.mkv", "--size", "200x120", "--frames", "100"},
+      {"--metrics", "v.mkv", "--size", "200x120", "--frames", "3000"},
+      {"--png", "f-%d.png", "--size", "512x512", "--frames", "100"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
     // An older file under the name stays as it was.
     std::ofstream(dir / "run" / "v.mkv") << "older\n";
-    std::vector<std::string> all = {"--size", "200x120", "--frames", "100"};
-    all.insert(all.end(), args.begin(), args.end());
-    EXPECT_EQ(wait(spawn(all, 64 * 1024)), 1);
+    EXPECT_EQ(wait(spawn(args, 64 * 1024)), 1);
     expectOneLine();
     EXPECT_NE(err.find("File too large"), std::string::npos) << err;
     // The frames before the one that failed are whole PNGs; nothing else is new.

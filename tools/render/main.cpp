@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs(options.help ? kRenderUsage : "orbwick-render " ORB_VERSION "\n", stdout);
+    std::fputs(options.help ? renderUsage().c_str() : "orbwick-render " ORB_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   catchStopSignals();

@@ -53,4 +53,5 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
 // The format a video file name asks for by its extension; None when it names none of them.
 VideoFormat videoFormatOfName(const std::string& path);
 
-extern const char* const kRenderUsage;
+// The text of --help, made from the table of options.
+std::string renderUsage();
