@@ -22,7 +22,6 @@
 
 namespace fs = std::filesystem;
 
-
 inline std::string readText(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -133,6 +132,17 @@ class RenderToolTest : public ::testing::Test {
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // Whether the run directory holds a file whose name starts with a dot: a temporary left over.
+  bool temporaryLeft() const {
+    for (const std::string& name : written())
+      if (name[0] == '.') return true;
+    return false;
+  }
+  // One line on standard error, as every failure of the tool reports itself.
+  void expectOneLine() const {
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   }
 
   fs::path dir;

@@ -30,17 +30,6 @@ class VideoToolTest : public RenderToolTest {
     std::snprintf(name, sizeof name, "f-%03lld.png", static_cast<long long>(k));
     return readPng(dir / "run" / name);
   }
-  // Whether the run directory holds a file whose name starts with a dot: a temporary left over.
-  bool temporaryLeft() const {
-    for (const std::string& name : written())
-      if (name[0] == '.') return true;
-    return false;
-  }
-  // One line on standard error, as every failure of the tool reports itself.
-  void expectOneLine() const {
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-  }
 };
 
 TEST_F(VideoToolTest, LosslessMatroskaGivesBackThePngPixelsExactly) {
@@ -280,7 +269,7 @@ TEST_F(VideoToolTest, AnOutputReplacesItsFileWholeAndWritesThroughALink) {
   EXPECT_TRUE(fs::is_symlink(dir / "run" / "m.csv"));
   EXPECT_EQ(linesOf(readText(dir / "run" / "target.csv")).size(), 4u);
   EXPECT_EQ(written(), (std::vector<std::string>{"m.csv", "target.csv"}));
-  // The file gets the permissions a plain open would give it.
+  // The file keeps the permissions it had, those a plain open gave it.
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "run" / "target.csv").permissions()),

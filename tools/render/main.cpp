@@ -51,8 +51,12 @@ bool fail(const std::string& message) {
 // The video: its file, its encoder, and the queue that feeds the encoder's thread.
 class VideoOutput {
  public:
-  bool Open(const RenderOptions& o, std::string* error) {
-    if (!file_.Open(o.videoPath, error)) return false;
+  // Makes the file; false when its name cannot be written.
+  bool OpenFile(const RenderOptions& o, std::string* error) {
+    return file_.Open(o.videoPath, error);
+  }
+  // Starts the encoder and its thread; false with a one-line reason.
+  bool Start(const RenderOptions& o, std::string* error) {
     VideoSettings s;
     s.format = o.videoFormat;
     s.sourceWidth = o.width;
@@ -105,12 +109,15 @@ struct Outputs {
   OutputFile state, metrics;
   std::unique_ptr<VideoOutput> video;
 
-  bool Open(const RenderOptions& o, std::string* error) {
-    if (!o.statePath.empty() && !state.Open(o.statePath, error)) return false;
-    if (!o.metricsPath.empty() && !metrics.Open(o.metricsPath, error)) return false;
-    if (o.videoPath.empty()) return true;
+  // Makes every file before the first frame: 2 when a name cannot be written (as a bad path
+  // found while parsing), 1 when the video cannot start, 0 when all is ready.
+  int Open(const RenderOptions& o, std::string* error) {
+    if (!o.statePath.empty() && !state.Open(o.statePath, error)) return 2;
+    if (!o.metricsPath.empty() && !metrics.Open(o.metricsPath, error)) return 2;
+    if (o.videoPath.empty()) return 0;
     video = std::make_unique<VideoOutput>();
-    return video->Open(o, error);
+    if (!video->OpenFile(o, error)) return 2;
+    return video->Start(o, error) ? 0 : 1;
   }
   // Everything written under its name; on a failure nothing more is.
   bool Finish(std::string* error) {
@@ -121,10 +128,15 @@ struct Outputs {
 
 const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
-bool run(const RenderOptions& o) {
+// The run's exit code.
+int run(const RenderOptions& o) {
   Outputs outputs;
   std::string error;
-  bool ok = outputs.Open(o, &error) || fail(error);
+  if (const int code = outputs.Open(o, &error)) {
+    fail(error);
+    return code;
+  }
+  bool ok = true;
 
   // The scene seeds its discs from rand() after the process-wide generator took its 750 values.
   DiscScene scene;
@@ -193,7 +205,8 @@ bool run(const RenderOptions& o) {
               " frames";
     fail(told);
   }
-  return ok;
+  if (!ok) return 1;
+  return gStopSignal ? 128 + gStopSignal : 0;
 }
 
 }  // namespace
@@ -211,8 +224,7 @@ int main(int argc, char** argv) {
   }
   catchStopSignals();
   kxStartup(nullptr);
-  const bool ok = run(options);
+  const int code = run(options);
   kxShutdown();
-  if (!ok) return 1;
-  return gStopSignal ? 128 + gStopSignal : 0;
+  return code;
 }

@@ -2,8 +2,7 @@
 // its argument, its words in --help, the option it belongs to and how its value is read.
 #include "tools/render/options.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +10,7 @@
 #include <set>
 #include <type_traits>
 
-#include "tools/render/output_file.h"
+#include "tools/render/output_place.h"
 
 namespace {
 
@@ -217,23 +216,34 @@ bool stdoutTakenOnce(const RenderOptions& o, std::string* error) {
   return false;
 }
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// Whether an output could be written at path, checked without creating or truncating anything;
+// the reason when not.
+bool writable(const char* option, const std::string& path, std::string* error) {
+  OutputPlace place;
+  std::string why;
+  if (locateOutput(path, &place, &why)) return true;
+  *error = std::string(option) + ": cannot write '" + path + "': " + why;
+  return false;
 }
 
-// Whether a file could be written at path, checked without creating or truncating it: a file
-// is written beside its name and renamed, so its directory must take new files; a device or a
-// pipe is written in place.
-bool writable(const std::string& path) {
-  const std::string target = outputTarget(path);
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return !S_ISDIR(st.st_mode) && access(target.c_str(), W_OK) == 0;
-  const std::string dir = directoryOf(target);
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         access(dir.c_str(), W_OK | X_OK) == 0;
+// The PNG files a run writes: every one that exists already must be writable as well, and so
+// must the folder of those still to come.
+bool pngWritable(const RenderOptions& o, std::string* error) {
+  if (!writable("--png", o.pngPattern.Name(o.pngEvery), error)) return false;
+  const std::string first = o.pngPattern.Name(0);
+  const size_t slash = first.rfind('/');
+  const std::string lead = slash == std::string::npos ? "" : first.substr(0, slash + 1);
+  DIR* folder = opendir(lead.empty() ? "." : lead.c_str());
+  bool ok = true;
+  for (struct dirent* e; ok && folder && (e = readdir(folder));) {
+    const std::string name = lead + e->d_name;
+    int64_t frame = 0;
+    if (o.pngPattern.Frame(name, &frame) && frame >= 1 && frame <= o.frames &&
+        frame % o.pngEvery == 0)
+      ok = writable("--png", name, error);
+  }
+  if (folder) closedir(folder);
+  return ok;
 }
 
 }  // namespace
@@ -301,6 +311,24 @@ std::string FramePattern::Name(int64_t frame) const {
   return prefix + number + suffix;
 }
 
+bool FramePattern::Frame(const std::string& name, int64_t* frame) const {
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string field = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t first = field.find_first_not_of(' '), last = field.find_last_not_of(' ');
+  if (first == std::string::npos || last - first + 1 > 10) return false;
+  int64_t number = 0;
+  for (size_t i = first; i <= last; ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+    number = number * 10 + (field[i] - '0');
+  }
+  // Only the text Name gives the number is that frame's name.
+  if (Name(number) != name) return false;
+  *frame = number;
+  return true;
+}
+
 VideoFormat videoFormatOfName(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
@@ -364,16 +392,11 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
   }
   if (!stdoutTakenOnce(o, error)) return false;
   // Every output must be writable before the first frame, so a bad path writes nothing.
-  for (const std::string* path : {&o.statePath, &o.metricsPath, &o.videoPath}) {
-    if (!path->empty() && *path != "-" && !writable(*path)) {
-      *error = "cannot write '" + *path + "'";
-      return false;
-    }
-  }
-  if (o.png && !writable(o.pngPattern.Name(o.pngEvery))) {
-    *error = "cannot write PNG files like '" + o.pngPattern.Name(o.pngEvery) + "'";
-    return false;
-  }
+  const std::pair<const char*, const std::string*> paths[] = {
+      {"--state", &o.statePath}, {"--metrics", &o.metricsPath}, {"--video", &o.videoPath}};
+  for (const auto& [option, path] : paths)
+    if (!path->empty() && *path != "-" && !writable(option, *path, error)) return false;
+  if (o.png && !pngWritable(o, error)) return false;
   *options = o;
   return true;
 }

@@ -18,6 +18,8 @@ struct FramePattern {
   // False, with a one-line reason, unless text has exactly one integer field in its file name.
   bool Parse(const std::string& text, std::string* error);
   std::string Name(int64_t frame) const;
+  // The frame whose Name is name; false when name is no frame's.
+  bool Frame(const std::string& name, int64_t* frame) const;
 };
 
 // The containers and codecs --video writes: H.264 in MP4, VP9 in WebM, lossless FFV1 in

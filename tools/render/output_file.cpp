@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "tools/render/output_place.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ mode_t newFileMode() {
 
 }  // namespace
 
-std::string outputTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
 bool OutputFile::Open(const std::string& path, std::string* error) {
   Abandon();
   path_ = path;
@@ -39,22 +33,26 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     stream_ = stdout;
     return true;
   }
-  target_ = outputTarget(path);
-  struct stat st;
-  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  OutputPlace place;
+  std::string why;
+  if (!locateOutput(path, &place, &why)) {
+    *error = "cannot write " + Shown() + ": " + why;
+    return false;
+  }
+  target_ = place.target;
+  if (place.kind == OutputPlace::Kind::InPlace) {
     writing_ = target_;
     stream_ = std::fopen(target_.c_str(), "wb");
   } else {
-    const size_t slash = target_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    const std::string pattern = dir + "." + base + ".XXXXXX";
+    const std::string folder = folderOf(target_);
+    const std::string pattern = folder + "/." + place.entry + ".XXXXXX";
     std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
     const int fd = mkstemp(name.data());
     if (fd >= 0) {
       writing_ = name.data();
       renamed_ = true;
-      fchmod(fd, newFileMode());
+      // A file replaced keeps its permissions; a new one gets what a plain open would give.
+      fchmod(fd, place.kind == OutputPlace::Kind::Replace ? place.mode : newFileMode());
       stream_ = fdopen(fd, "wb");
       if (!stream_) close(fd);
     }

@@ -14,7 +14,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { Abandon(); }
 
-  // False with a one-line reason when the temporary file cannot be made.
+  // False with a one-line reason when path cannot be written (see locateOutput) or the
+  // temporary file cannot be made.
   bool Open(const std::string& path, std::string* error);
   FILE* Stream() const { return stream_; }
   // The name under which another writer (FFmpeg) writes the data: the temporary file or the
@@ -38,15 +39,12 @@ class OutputFile {
   bool Failed(std::string* error);  // "writing NAME failed: reason", the temporary removed
 
   std::string path_;     // as given
-  std::string target_;   // the file the name leads to (a symbolic link followed)
+  std::string target_;   // the file the name leads to (symbolic links followed)
   std::string writing_;  // the temporary, the device, or empty for standard output
   FILE* stream_ = nullptr;
   bool standardOutput_ = false;
   bool renamed_ = false;  // written beside the target, renamed by Commit
 };
-
-// The file path leads to: the target of a symbolic link, else path itself.
-std::string outputTarget(const std::string& path);
 
 // Writes a whole file through an OutputFile: opens it, lets write fill the stream, commits.
 // False with a one-line reason, and nothing under the name.

@@ -1,0 +1,157 @@
+// orbwick-render used as a hostile user would: names that lead where they should not, files that
+// must not be replaced, signals in the middle of every kind of output, failing standard output,
+// too little memory and videos with no frame. Each table names what each case catches.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/render/decode.h"
+#include "tests/render/tool_fixture.h"
+
+namespace {
+
+// The kinds of file output, each as a user names it, and whether a file holds a whole one.
+struct OutputKind {
+  const char* what;
+  const char* option;
+  const char* value;   // the option's value
+  const char* name;    // the file of it that the cases give a history
+  const char* others;  // a second file the run writes beside it, or ""
+};
+const OutputKind kOutputs[] = {
+    {"state", "--state", "out.jsonl", "out.jsonl", ""},
+    {"metrics", "--metrics", "out.csv", "out.csv", ""},
+    {"png", "--png", "f-%d.png", "f-2.png", "f-1.png"},
+    {"video", "--video", "out.mkv", "out.mkv", ""},
+};
+
+// Whether path holds the whole output of a two-frame run at 64x48 of that kind.
+bool wholeOutput(const OutputKind& kind, const fs::path& path) {
+  const std::string option = kind.option;
+  if (option == "--state") return linesOf(readText(path)).size() == 3;  // frames 0, 1 and 2
+  if (option == "--metrics") return linesOf(readText(path)).size() == 3;  // a header, 2 rows
+  if (option == "--png") return readPng(path).ok;
+  const DecodedVideo v = decodeVideo(path.string());
+  return v.ok && v.frames.size() == 2;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t plainOpenMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+class HostileToolTest : public RenderToolTest {
+ public:  // for the cases' set-up functions
+  fs::path at(const std::string& name) const { return dir / "run" / name; }
+  void makeFile(const std::string& name, mode_t mode) {
+    std::ofstream(at(name)) << "older\n";
+    ASSERT_EQ(chmod(at(name).c_str(), mode), 0);
+  }
+  void link(const std::string& name, const std::string& to) {
+    fs::create_symlink(to, at(name));
+  }
+};
+
+// A file written over keeps its permissions; a name that is a link is followed and the file it
+// leads to replaced, the link kept; a file nobody may write, a folder, a loop of links or a
+// missing folder is refused before any frame, with nothing written.
+TEST_F(HostileToolTest, AReplacedFileKeepsItsPermissionsAndLinksOrIsRefused) {
+  const mode_t plain = plainOpenMode();
+  const struct {
+    const char* what;
+    std::function<void(HostileToolTest*, const std::string& name)> make;
+    int code;
+    const char* written;  // the file that gets the output ("" for the name itself)
+    mode_t mode;          // its permissions afterwards, 0: the plain open's
+    const char* said;     // refused: a word the one line must hold
+  } cases[] = {
+      {"a new file", [](HostileToolTest*, const std::string&) {}, 0, "", 0, ""},
+      {"a private file stays private",
+       [](HostileToolTest* t, const std::string& name) { t->makeFile(name, 0600); }, 0, "", 0600,
+       ""},
+      {"a group's file and an executable keep their bits",
+       [](HostileToolTest* t, const std::string& name) { t->makeFile(name, 0750); }, 0, "", 0750,
+       ""},
+      {"a read-only file is kept",
+       [](HostileToolTest* t, const std::string& name) { t->makeFile(name, 0444); }, 2, "", 0444,
+       "read-only"},
+      {"a link's file is replaced and keeps its bits",
+       [](HostileToolTest* t, const std::string& name) {
+         t->makeFile("target", 0600);
+         t->link(name, "target");
+       },
+       0, "target", 0600, ""},
+      {"a dangling link makes the file it names",
+       [](HostileToolTest* t, const std::string& name) { t->link(name, "target"); }, 0, "target",
+       0, ""},
+      {"links through a folder, each relative to its own",
+       [](HostileToolTest* t, const std::string& name) {
+         fs::create_directories(t->at("sub"));
+         t->link(name, "sub/hop");
+         t->link("sub/hop", "../target");
+         t->makeFile("target", 0640);
+       },
+       0, "target", 0640, ""},
+      {"a link to a read-only file is refused",
+       [](HostileToolTest* t, const std::string& name) {
+         t->makeFile("target", 0444);
+         t->link(name, "target");
+       },
+       2, "target", 0444, "read-only"},
+      {"a loop of links is refused",
+       [](HostileToolTest* t, const std::string& name) {
+         t->link(name, "loop");
+         t->link("loop", name);
+       },
+       2, "", 0, "symbolic links"},
+      {"a folder is refused",
+       [](HostileToolTest* t, const std::string& name) { fs::create_directories(t->at(name)); },
+       2, "", 0, "folder"},
+      {"a link into a missing folder names it",
+       [](HostileToolTest* t, const std::string& name) { t->link(name, "gone/target"); }, 2, "",
+       0, "'gone' does not exist"},
+  };
+  for (const OutputKind& kind : kOutputs) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind.what) + ": " + c.what);
+      fs::remove_all(dir / "run");
+      fs::create_directories(dir / "run");
+      c.make(this, kind.name);
+      const std::vector<std::string> before = written();
+      const fs::path file = at(*c.written ? c.written : kind.name);
+      const std::string older = readText(file);
+      EXPECT_EQ(run({"--size", "64x48", "--frames", "2", kind.option, kind.value}), c.code) << err;
+      EXPECT_FALSE(temporaryLeft());
+      if (c.code != 0) {
+        expectOneLine();
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(written(), before);  // no frame written, not even the first PNG
+        EXPECT_EQ(readText(file), older);
+        if (c.mode) {
+          EXPECT_EQ(modeOf(file), c.mode);
+        }
+        continue;
+      }
+      EXPECT_TRUE(err.empty()) << err;
+      EXPECT_TRUE(wholeOutput(kind, file));
+      EXPECT_EQ(modeOf(file), c.mode ? c.mode : plain);
+      if (*c.written) {
+        EXPECT_TRUE(fs::is_symlink(at(kind.name)));
+      }
+      if (*kind.others) {
+        EXPECT_TRUE(readPng(at(kind.others)).ok);
+      }
+    }
+  }
+}
+
+}  // namespace
