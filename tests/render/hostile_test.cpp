@@ -31,7 +31,7 @@ const OutputKind kOutputs[] = {
 // Whether path holds the whole output of a two-frame run at 64x48 of that kind.
 bool wholeOutput(const OutputKind& kind, const fs::path& path) {
   const std::string option = kind.option;
-  if (option == "--state") return linesOf(readText(path)).size() == 3;  // frames 0, 1 and 2
+  if (option == "--state") return linesOf(readText(path)).size() == 3;    // frames 0, 1 and 2
   if (option == "--metrics") return linesOf(readText(path)).size() == 3;  // a header, 2 rows
   if (option == "--png") return readPng(path).ok;
   const DecodedVideo v = decodeVideo(path.string());
@@ -56,9 +56,7 @@ class HostileToolTest : public RenderToolTest {
     std::ofstream(at(name)) << "older\n";
     ASSERT_EQ(chmod(at(name).c_str(), mode), 0);
   }
-  void link(const std::string& name, const std::string& to) {
-    fs::create_symlink(to, at(name));
-  }
+  void link(const std::string& name, const std::string& to) { fs::create_symlink(to, at(name)); }
 };
 
 // A file written over keeps its permissions; a name that is a link is followed and the file it
@@ -91,8 +89,8 @@ TEST_F(HostileToolTest, AReplacedFileKeepsItsPermissionsAndLinksOrIsRefused) {
        },
        0, "target", 0600, ""},
       {"a dangling link makes the file it names",
-       [](HostileToolTest* t, const std::string& name) { t->link(name, "target"); }, 0, "target",
-       0, ""},
+       [](HostileToolTest* t, const std::string& name) { t->link(name, "target"); }, 0, "target", 0,
+       ""},
       {"links through a folder, each relative to its own",
        [](HostileToolTest* t, const std::string& name) {
          fs::create_directories(t->at("sub"));
@@ -114,11 +112,11 @@ TEST_F(HostileToolTest, AReplacedFileKeepsItsPermissionsAndLinksOrIsRefused) {
        },
        2, "", 0, "symbolic links"},
       {"a folder is refused",
-       [](HostileToolTest* t, const std::string& name) { fs::create_directories(t->at(name)); },
-       2, "", 0, "folder"},
+       [](HostileToolTest* t, const std::string& name) { fs::create_directories(t->at(name)); }, 2,
+       "", 0, "folder"},
       {"a link into a missing folder names it",
-       [](HostileToolTest* t, const std::string& name) { t->link(name, "gone/target"); }, 2, "",
-       0, "'gone' does not exist"},
+       [](HostileToolTest* t, const std::string& name) { t->link(name, "gone/target"); }, 2, "", 0,
+       "'gone' does not exist"},
   };
   for (const OutputKind& kind : kOutputs) {
     for (const auto& c : cases) {
@@ -150,6 +148,118 @@ TEST_F(HostileToolTest, AReplacedFileKeepsItsPermissionsAndLinksOrIsRefused) {
       if (*kind.others) {
         EXPECT_TRUE(readPng(at(kind.others)).ok);
       }
+    }
+  }
+}
+
+// Two outputs that lead to one file would overwrite each other: refused before any frame with
+// one line naming both. Outputs that only look alike (hard links, /dev/null, a PNG name no frame
+// takes) run.
+TEST_F(HostileToolTest, TwoOutputsThatLeadToOneFileAreRefused) {
+  const struct {
+    const char* what;
+    std::function<void(HostileToolTest*)> make;
+    std::vector<std::string> args;
+    const char* stdoutTo;  // a file in the run folder that standard output is, or null
+    int code;
+  } cases[] = {
+      {"a video and a state of one name",
+       [](HostileToolTest*) {},
+       {"--state", "a.mkv", "--video", "a.mkv"},
+       nullptr,
+       2},
+      {"a state and metrics of one name",
+       [](HostileToolTest*) {},
+       {"--state", "a", "--metrics", "a"},
+       nullptr,
+       2},
+      {"a state under a frame's PNG name",
+       [](HostileToolTest*) {},
+       {"--png", "f%d.png", "--state", "f2.png"},
+       nullptr,
+       2},
+      {"one name spelt two ways",
+       [](HostileToolTest* t) { fs::create_directories(t->at("sub")); },
+       {"--state", "./sub/../a", "--metrics", "a"},
+       nullptr,
+       2},
+      {"a link to another output",
+       [](HostileToolTest* t) { t->link("l", "a"); },
+       {"--state", "l", "--metrics", "a"},
+       nullptr,
+       2},
+      {"a link to a frame's PNG still to come",
+       [](HostileToolTest* t) { t->link("l", "f2.png"); },
+       {"--metrics", "l", "--png", "f%d.png"},
+       nullptr,
+       2},
+      {"a frame's PNG that links to another output",
+       [](HostileToolTest* t) { t->link("f2.png", "s.jsonl"); },
+       {"--png", "f%d.png", "--state", "s.jsonl"},
+       nullptr,
+       2},
+      {"a frame's PNG that links to another frame's",
+       [](HostileToolTest* t) { t->link("f1.png", "f2.png"); },
+       {"--png", "f%d.png"},
+       nullptr,
+       2},
+      {"a named pipe twice",
+       [](HostileToolTest* t) { mkfifo(t->at("p").c_str(), 0600); },
+       {"--state", "p", "--metrics", "p"},
+       nullptr,
+       2},
+      {"the file standard output writes",
+       [](HostileToolTest*) {},
+       {"--hash", "--state", "o.txt"},
+       "o.txt",
+       2},
+      {"standard output by its device name",
+       [](HostileToolTest*) {},
+       {"--hash", "--state", "/dev/stdout"},
+       "o.txt",
+       2},
+      {"hard links: each name gets its own file",
+       [](HostileToolTest* t) {
+         t->makeFile("a", 0644);
+         fs::create_hard_link(t->at("a"), t->at("b"));
+       },
+       {"--state", "a", "--metrics", "b"},
+       nullptr,
+       0},
+      {"/dev/null twice",
+       [](HostileToolTest*) {},
+       {"--state", "/dev/null", "--metrics", "/dev/null"},
+       nullptr,
+       0},
+      {"a PNG name no frame takes",
+       [](HostileToolTest*) {},
+       {"--png", "f%d.png", "--png-every", "2", "--state", "f3.png"},
+       nullptr,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    c.make(this);
+    if (c.stdoutTo) makeFile(c.stdoutTo, 0644);
+    const std::vector<std::string> before = written();
+    std::vector<std::string> args = {"--size", "64x48", "--frames", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string stdoutTo = c.stdoutTo ? at(c.stdoutTo).string() : "";
+    EXPECT_EQ(waitAtMost(
+                  spawn(args, RLIM_INFINITY, nullptr, c.stdoutTo ? stdoutTo.c_str() : nullptr), 60),
+              c.code)
+        << err;
+    if (c.code == 0) {
+      EXPECT_TRUE(err.empty()) << err;
+      continue;
+    }
+    expectOneLine();
+    EXPECT_NE(err.find("lead to the same file"), std::string::npos) << err;
+    EXPECT_EQ(written(), before);
+    if (c.stdoutTo) {
+      EXPECT_EQ(readText(at(c.stdoutTo)), "");  // no hash either
     }
   }
 }

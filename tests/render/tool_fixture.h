@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -125,6 +126,23 @@ class RenderToolTest : public ::testing::Test {
     out = readText(dir / "out");
     err = readText(dir / "err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  // As wait, for at most `seconds`: a tool still running then is killed, and the answer is
+  // kStuck, so that a run that hangs fails its case instead of the whole test program.
+  static constexpr int kStuck = -1000;
+  int waitAtMost(pid_t pid, int seconds) {
+    int status = 0;
+    for (int tenths = 0; tenths < 10 * seconds; ++tenths) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        out = readText(dir / "out");
+        err = readText(dir / "err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      }
+      usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    wait(pid);
+    return kStuck;
   }
   std::vector<std::string> written() const {
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 #include "tools/render/options.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -112,7 +113,8 @@ using O = RenderOptions;
 const OptionRow kOptions[] = {
     {"--size", "WxH", "surface size in pixels, each 1..32768 (default 512x512)", nullptr,
      setSize<&O::width, &O::height>},
-    {"--frames", "N", "number of frames (default 100)", nullptr, setCount<&O::frames, 0, 1000000000>},
+    {"--frames", "N", "number of frames (default 100)", nullptr,
+     setCount<&O::frames, 0, 1000000000>},
     {"--state", "FILE",
      "JSON lines of the discs: frame 0 after set-up, then every K-th frame and the last; floats "
      "and colours as 8 hex digits of their bits",
@@ -216,34 +218,81 @@ bool stdoutTakenOnce(const RenderOptions& o, std::string* error) {
   return false;
 }
 
-// Whether an output could be written at path, checked without creating or truncating anything;
-// the reason when not.
-bool writable(const char* option, const std::string& path, std::string* error) {
-  OutputPlace place;
+// Where an output leads, checked without creating or truncating anything; the reason when it
+// cannot be written.
+bool locate(const char* option, const std::string& path, OutputPlace* place, std::string* error) {
   std::string why;
-  if (locateOutput(path, &place, &why)) return true;
+  if (locateOutput(path, place, &why)) return true;
   *error = std::string(option) + ": cannot write '" + path + "': " + why;
   return false;
 }
 
-// The PNG files a run writes: every one that exists already must be writable as well, and so
-// must the folder of those still to come.
-bool pngWritable(const RenderOptions& o, std::string* error) {
-  if (!writable("--png", o.pngPattern.Name(o.pngEvery), error)) return false;
+bool writesPng(const RenderOptions& o, int64_t frame) {
+  return frame >= 1 && frame <= o.frames && frame % o.pngEvery == 0;
+}
+
+// The PNG files a run writes: the folder of those to come must take files, every one that
+// exists already must be writable, and none may be the file of another output or of another
+// frame.
+bool pngsWritable(const RenderOptions& o, PlaceSet* places, std::string* error) {
+  OutputPlace place;
+  if (!locate("--png", o.pngPattern.Name(o.pngEvery), &place, error)) return false;
+  const dev_t device = place.folderDevice;
+  const ino_t inode = place.folderInode;
   const std::string first = o.pngPattern.Name(0);
   const size_t slash = first.rfind('/');
   const std::string lead = slash == std::string::npos ? "" : first.substr(0, slash + 1);
+  // Whether a place is the name of a frame's PNG, other than that of frame `own`.
+  auto otherFrame = [&](const OutputPlace& p, int64_t own, std::string* name) {
+    int64_t frame = 0;
+    *name = lead + p.entry;
+    return p.kind != OutputPlace::Kind::InPlace && p.folderDevice == device &&
+           p.folderInode == inode && o.pngPattern.Frame(*name, &frame) && writesPng(o, frame) &&
+           frame != own;
+  };
+  for (const auto& [label, other] : places->Places()) {
+    std::string name;
+    if (!otherFrame(other, 0, &name)) continue;
+    *error = label + " and --png '" + name + "' lead to the same file";
+    return false;
+  }
   DIR* folder = opendir(lead.empty() ? "." : lead.c_str());
   bool ok = true;
   for (struct dirent* e; ok && folder && (e = readdir(folder));) {
     const std::string name = lead + e->d_name;
     int64_t frame = 0;
-    if (o.pngPattern.Frame(name, &frame) && frame >= 1 && frame <= o.frames &&
-        frame % o.pngEvery == 0)
-      ok = writable("--png", name, error);
+    if (!o.pngPattern.Frame(name, &frame) || !writesPng(o, frame)) continue;
+    const std::string label = "--png '" + name + "'";
+    std::string to;
+    ok = locate("--png", name, &place, error) && places->Add(label, place, error);
+    if (ok && otherFrame(place, frame, &to)) {
+      *error = label + " and --png '" + to + "' lead to the same file";
+      ok = false;
+    }
   }
   if (folder) closedir(folder);
   return ok;
+}
+
+// Every output must be writable before the first frame, so a bad path writes nothing, and no
+// two may lead to the same file, where one would overwrite the other.
+bool outputsWritable(const RenderOptions& o, std::string* error) {
+  PlaceSet places;
+  OutputPlace place;
+  const bool toStdout =
+      o.hash || o.statePath == "-" || o.metricsPath == "-" || o.videoPath == "-";
+  if (toStdout && locateDescriptor(STDOUT_FILENO, &place) &&
+      !places.Add("standard output", place, error))
+    return false;
+  const std::pair<const char*, const std::string*> paths[] = {
+      {"--state", &o.statePath}, {"--metrics", &o.metricsPath}, {"--video", &o.videoPath}};
+  for (const auto& [option, path] : paths) {
+    if (path->empty() || *path == "-") continue;
+    if (!locate(option, *path, &place, error) ||
+        !places.Add(std::string(option) + " '" + *path + "'", place, error))
+      return false;
+  }
+  return !o.png || pngsWritable(o, &places, error);
 }
 
 }  // namespace
@@ -391,12 +440,7 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
       return false;
   }
   if (!stdoutTakenOnce(o, error)) return false;
-  // Every output must be writable before the first frame, so a bad path writes nothing.
-  const std::pair<const char*, const std::string*> paths[] = {
-      {"--state", &o.statePath}, {"--metrics", &o.metricsPath}, {"--video", &o.videoPath}};
-  for (const auto& [option, path] : paths)
-    if (!path->empty() && *path != "-" && !writable(option, *path, error)) return false;
-  if (o.png && !pngWritable(o, error)) return false;
+  if (!outputsWritable(o, error)) return false;
   *options = o;
   return true;
 }

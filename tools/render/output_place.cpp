@@ -33,10 +33,14 @@ bool followLinks(const std::string& path, std::string* name, std::string* why) {
       *why = std::strerror(ELOOP);
       return false;
     }
-    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
-    const ssize_t length = readlink(name->c_str(), link.data(), link.size() - 1);
-    if (length < 0 || static_cast<size_t>(length) >= link.size() - 1) {
-      *why = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+    // The size lstat gives is not the length of every link (those of /proc are longer).
+    std::vector<char> link(static_cast<size_t>(st.st_size) + 256);
+    ssize_t length;
+    while ((length = readlink(name->c_str(), link.data(), link.size())) >= 0 &&
+           static_cast<size_t>(length) == link.size())
+      link.resize(2 * link.size());
+    if (length < 0) {
+      *why = std::strerror(errno);
       return false;
     }
     const std::string to(link.data(), static_cast<size_t>(length));
@@ -115,11 +119,25 @@ bool locateDescriptor(int fd, OutputPlace* place) {
   return true;
 }
 
-bool samePlace(const OutputPlace& a, const OutputPlace& b) {
+bool PlaceSet::Add(const std::string& label, const OutputPlace& place, std::string* error) {
   using Kind = OutputPlace::Kind;
-  if (a.kind != Kind::InPlace && b.kind != Kind::InPlace)
-    return a.folderDevice == b.folderDevice && a.folderInode == b.folderInode &&
-           a.entry == b.entry;
-  const bool bothExist = a.kind != Kind::New && b.kind != Kind::New;
-  return bothExist && a.device == b.device && a.inode == b.inode && !a.characterDevice;
+  const std::string* other = nullptr;
+  if (place.kind != Kind::InPlace) {
+    const auto entry = entries_.emplace(
+        std::make_tuple(place.folderDevice, place.folderInode, place.entry), label);
+    if (!entry.second) other = &entry.first->second;
+  }
+  if (!other && place.kind != Kind::New && !place.characterDevice) {
+    const bool inPlace = place.kind == Kind::InPlace;
+    const auto file =
+        files_.emplace(std::make_pair(place.device, place.inode), File{label, inPlace});
+    if (!file.second && (inPlace || file.first->second.inPlace)) other = &file.first->second.label;
+    if (!file.second) file.first->second.inPlace |= inPlace;
+  }
+  if (!other) {
+    named_.emplace_back(label, place);
+    return true;
+  }
+  *error = *other + " and " + label + " lead to the same file";
+  return false;
 }

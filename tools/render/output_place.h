@@ -6,7 +6,11 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 struct OutputPlace {
   enum class Kind {
@@ -34,10 +38,28 @@ bool locateOutput(const std::string& path, OutputPlace* place, std::string* why)
 // The place of an open descriptor (standard output), written in place.
 bool locateDescriptor(int fd, OutputPlace* place);
 
-// Whether writing both would lose one: the same name in the same directory, or the same file
-// where one of them is written in place (a file renamed over the one a pipe or standard output
-// writes into). Hard links to one file are separate names: each is replaced on its own.
-bool samePlace(const OutputPlace& a, const OutputPlace& b);
+// The places of a run's outputs. Two collide when writing both would lose one: the same name in
+// the same folder, or the same file where one of them is written in place (a file renamed over
+// the one that a pipe or standard output writes into). Hard links to one file are separate
+// names, each replaced on its own; a character device (a terminal, /dev/null) keeps nothing
+// that another output could spoil.
+class PlaceSet {
+ public:
+  // Adds the place of the output shown as label; false, naming both, when it collides with
+  // one added before.
+  bool Add(const std::string& label, const OutputPlace& place, std::string* error);
+  // Every place added, with its label, in the order added.
+  const std::vector<std::pair<std::string, OutputPlace>>& Places() const { return named_; }
+
+ private:
+  struct File {
+    std::string label;
+    bool inPlace;
+  };
+  std::map<std::tuple<dev_t, ino_t, std::string>, std::string> entries_;
+  std::map<std::pair<dev_t, ino_t>, File> files_;
+  std::vector<std::pair<std::string, OutputPlace>> named_;
+};
 
 // The directory part of path: "." when it has none.
 std::string folderOf(const std::string& path);
