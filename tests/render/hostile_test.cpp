@@ -2,8 +2,14 @@
 // must not be replaced, signals in the middle of every kind of output, failing standard output,
 // too little memory and videos with no frame. Each table names what each case catches.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -263,5 +269,146 @@ TEST_F(HostileToolTest, TwoOutputsThatLeadToOneFileAreRefused) {
     }
   }
 }
+
+// Every signal that ends a process, sent in the middle of a run that writes every kind of output
+// at once. A first SIGINT or SIGTERM finishes every output with the frames so far; any other
+// signal (and a second stop) ends the tool by that signal, leaving no temporary file, every older
+// file as it was and every file it had finished whole.
+class SignalTest : public HostileToolTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The outputs of a run that goes on until a signal ends it, the video as the parameter says.
+  std::vector<std::string> args() const {
+    return {"--size",
+            "64x48",
+            "--frames",
+            "1000000000",
+            "--hash",
+            "--state",
+            "s.jsonl",
+            "--metrics",
+            "m.csv",
+            "--png",
+            "f-%03d.png",
+            "--video",
+            std::string("v.") + GetParam()};
+  }
+  std::string video() const { return std::string("v.") + GetParam(); }
+  // Starts the run over older files under the outputs' names and waits for its 20th frame.
+  pid_t startMidRun() {
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    for (const std::string& name : {std::string("s.jsonl"), std::string("m.csv"), video()})
+      makeFile(name, 0644);
+    const pid_t pid = spawn(args());
+    for (int i = 0; i < 6000 && !fs::exists(at("f-020.png")); ++i) usleep(10000);
+    return pid;
+  }
+  // Every PNG is whole, the hashes are whole lines of consecutive frames, and each other output
+  // is the older file or a whole one: `finished` frames of state, metrics and video.
+  void expectWholeOrOlder(int64_t finished) {
+    for (const std::string& name : written())
+      if (name.compare(0, 2, "f-") == 0) {
+        EXPECT_TRUE(readPng(at(name)).ok) << name;
+      }
+    const std::vector<std::string> hashes = linesOf(out);
+    for (size_t i = 0; i < hashes.size(); ++i)
+      EXPECT_EQ(hashes[i].find("frame " + std::to_string(i + 1) + " fnv1a64 "), 0u) << hashes[i];
+    EXPECT_EQ(out.empty() || out.back() == '\n', true);
+    const std::string older = "older\n";
+    if (finished < 0) {
+      for (const std::string& name : {std::string("s.jsonl"), std::string("m.csv"), video()})
+        EXPECT_EQ(readText(at(name)), older) << name;
+      return;
+    }
+    const std::vector<std::string> state = linesOf(readText(at("s.jsonl")));
+    ASSERT_EQ(state.size(), static_cast<size_t>(finished) + 1);
+    EXPECT_EQ(state.back().find("{\"frame\":" + std::to_string(finished) + ","), 0u);
+    EXPECT_EQ(state.back().back(), '}');
+    EXPECT_EQ(linesOf(readText(at("m.csv"))).size(), static_cast<size_t>(finished) + 1);
+    const DecodedVideo v = decodeVideo(at(video()).string());
+    ASSERT_TRUE(v.ok) << v.error;
+    EXPECT_EQ(v.frames.size(), static_cast<size_t>(finished));
+    EXPECT_EQ(hashes.size(), static_cast<size_t>(finished));
+  }
+};
+
+TEST_P(SignalTest, AnEndingSignalLeavesNoTemporaryAndOlderFilesAsTheyWere) {
+  const int signals[] = {SIGHUP,    SIGQUIT,  SIGILL,       SIGTRAP, SIGABRT, SIGBUS,
+                         SIGFPE,    SIGUSR1,  SIGSEGV,      SIGUSR2, SIGPIPE, SIGALRM,
+                         SIGSTKFLT, SIGXCPU,  SIGVTALRM,    SIGPROF, SIGIO,   SIGPWR,
+                         SIGSYS,    SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  for (const int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    if (kToolSanitized && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE))
+      continue;  // the sanitizer reports these and aborts
+    const pid_t pid = startMidRun();
+    kill(pid, signal);
+    EXPECT_EQ(waitAtMost(pid, 60), -signal) << err;
+    EXPECT_FALSE(temporaryLeft());
+    expectWholeOrOlder(-1);
+  }
+}
+
+TEST_P(SignalTest, AStopFinishesEveryOutput) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t pid = startMidRun();
+    kill(pid, signal);
+    EXPECT_EQ(waitAtMost(pid, 60), 128 + signal) << err;
+    EXPECT_FALSE(temporaryLeft());
+    expectOneLine();
+    expectWholeOrOlder(static_cast<int64_t>(linesOf(out).size()));
+  }
+}
+
+// Whether the process has taken the signal sent to it: it is no longer pending.
+bool taken(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, 7, "ShdPnd:") != 0) continue;
+    return !(std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1)));
+  }
+  return true;  // gone
+}
+
+// A second signal while the first stop is still finishing the outputs ends the tool at once. The
+// state goes into a pipe nobody reads, so the run is held in the middle of a write whatever the
+// machine's speed, and the second signal is sent once the first is taken.
+TEST_P(SignalTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
+  for (const int second : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(std::string("SIGINT then ") + strsignal(second));
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    for (const std::string& name : {std::string("m.csv"), video()}) makeFile(name, 0644);
+    ASSERT_EQ(mkfifo(at("s.fifo").c_str(), 0600), 0);
+    const int reader = open(at("s.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> all = args();
+    all[std::find(all.begin(), all.end(), "s.jsonl") - all.begin()] = "s.fifo";
+    const pid_t pid = spawn(all);
+    const int full = fcntl(reader, F_GETPIPE_SZ);
+    int queued = 0;
+    for (int i = 0; i < 6000 && queued < full; ++i) {
+      usleep(10000);
+      ioctl(reader, FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, full);  // the tool waits in its write
+    kill(pid, SIGINT);
+    for (int i = 0; i < 6000 && !taken(pid, SIGINT); ++i) usleep(1000);
+    kill(pid, second);
+    EXPECT_EQ(waitAtMost(pid, 60), -second) << err;
+    close(reader);
+    EXPECT_FALSE(temporaryLeft());
+    for (const std::string& name : written()) {
+      if (name.compare(0, 2, "f-") == 0) {
+        EXPECT_TRUE(readPng(at(name)).ok) << name;
+      }
+    }
+    for (const std::string& name : {std::string("m.csv"), video()})
+      EXPECT_EQ(readText(at(name)), "older\n") << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVideo, SignalTest, ::testing::Values("mkv", "mp4", "webm", "gif"));
 
 }  // namespace

@@ -1,11 +1,9 @@
 // orbwick-render: the animation's frames without a screen. It starts up as the program does and
 // runs the program's own scene on the headless backend, its window's client area set to the
 // frame size, writing hashes, state lines, PNG frames, packing measures and a video as asked.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,28 +15,13 @@
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/outputs.h"
+#include "tools/render/signals.h"
 #include "tools/render/video.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"
 
 namespace {
-
-volatile sig_atomic_t gStopSignal = 0;
-
-void onStopSignal(int signal) { gStopSignal = signal; }
-
-// SIGINT and SIGTERM end the run after the frame being made, with every output finished; a
-// second one ends the tool at once. A file over the size limit reports an error, as a full disk.
-void catchStopSignals() {
-  struct sigaction action = {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
 
 bool gProgressOpen = false;  // the progress line on the terminal awaits its end
 
@@ -126,8 +109,6 @@ struct Outputs {
   }
 };
 
-const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
-
 // The run's exit code.
 int run(const RenderOptions& o) {
   Outputs outputs;
@@ -159,7 +140,7 @@ int run(const RenderOptions& o) {
 
   const bool progress = isatty(STDERR_FILENO) && !o.quiet && o.frames >= 100;
   int64_t done = 0;
-  for (int64_t k = 1; ok && k <= o.frames && !gStopSignal; ++k) {
+  for (int64_t k = 1; ok && k <= o.frames && !stopSignal(); ++k) {
     const int32_t result = scene.tick(0.0f);
     headless::clearCalls();  // the backend's record of calls is for tests; a long run keeps none
     if (result != 0) {
@@ -197,8 +178,9 @@ int run(const RenderOptions& o) {
   if (window) headless::userClose(window);
   if (ok) ok = outputs.Finish(&error) || fail(error);
   if (std::fflush(stdout) != 0) ok = ok && fail("writing the hashes failed");
-  if (ok && gStopSignal) {
-    std::string told = "stopped by " + std::string(signalName(gStopSignal)) + " after frame " +
+  const int stopped = stopSignal();
+  if (ok && stopped) {
+    std::string told = "stopped by " + std::string(stopSignalName(stopped)) + " after frame " +
                        std::to_string(done) + " of " + std::to_string(o.frames);
     if (outputs.video)
       told += "; " + outputs.video->Shown() + " holds " + std::to_string(outputs.video->Frames()) +
@@ -206,7 +188,7 @@ int run(const RenderOptions& o) {
     fail(told);
   }
   if (!ok) return 1;
-  return gStopSignal ? 128 + gStopSignal : 0;
+  return stopped ? 128 + stopped : 0;
 }
 
 }  // namespace
@@ -222,7 +204,7 @@ int main(int argc, char** argv) {
     std::fputs(options.help ? renderUsage().c_str() : "orbwick-render " ORB_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  catchStopSignals();
+  catchSignals();
   kxStartup(nullptr);
   const int code = run(options);
   kxShutdown();

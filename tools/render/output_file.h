@@ -1,7 +1,8 @@
 // An output of orbwick-render that appears under its name only when whole: it is written under a
-// temporary name beside the final one and renamed once closed without error, so a failed or
-// interrupted run never leaves a truncated file passing for a whole one. The name "-" is standard
-// output; a device or a pipe is written in place.
+// temporary name beside the final one (a dot, the name, a dot and six letters) and renamed once
+// closed without error, so a failed or interrupted run never leaves a truncated file passing for
+// a whole one; a signal that ends the tool removes the temporary (see temporaries.h). The name
+// "-" is standard output; a device or a pipe is written in place.
 #pragma once
 
 #include <cstdio>
@@ -44,6 +45,7 @@ class OutputFile {
   FILE* stream_ = nullptr;
   bool standardOutput_ = false;
   bool renamed_ = false;  // written beside the target, renamed by Commit
+  int slot_ = -1;         // the temporary's published slot (see temporaries.h)
 };
 
 // Writes a whole file through an OutputFile: opens it, lets write fill the stream, commits.
