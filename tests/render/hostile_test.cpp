@@ -411,4 +411,78 @@ TEST_P(SignalTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(EveryVideo, SignalTest, ::testing::Values("mkv", "mp4", "webm", "gif"));
 
+// Standard output that cannot take what the run writes there stops the run at its first frame,
+// however many were asked, with one line; a closed one is refused before any frame. The run's
+// other outputs keep their older files, and no temporary is left.
+TEST_F(HostileToolTest, AFailingStandardOutputStopsTheRunAtOnce) {
+  enum class Out { Full, Closed, BrokenPipe, BrokenPipeSigpipeIgnored };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    Out to;
+    int code;  // minus a signal: ended by it
+    const char* said;
+  } cases[] = {
+      {"hashes into a full device", {"--hash"}, Out::Full, 1, "No space left on device"},
+      {"state lines into a full device", {"--state", "-"}, Out::Full, 1, "No space left"},
+      {"metrics into a full device", {"--metrics", "-"}, Out::Full, 1, "No space left"},
+      {"a video into a full device", {"--video", "-"}, Out::Full, 1, "No space left"},
+      {"hashes into a closed output", {"--hash"}, Out::Closed, 2, "standard output is closed"},
+      {"a video into a closed output", {"--video", "-"}, Out::Closed, 2, "is closed"},
+      {"hashes into a pipe nobody reads", {"--hash"}, Out::BrokenPipe, -SIGPIPE, ""},
+      {"state lines into a pipe nobody reads", {"--state", "-"}, Out::BrokenPipe, -SIGPIPE, ""},
+      {"hashes into a broken pipe, SIGPIPE ignored",
+       {"--hash"},
+       Out::BrokenPipeSigpipeIgnored,
+       1,
+       "Broken pipe"},
+      {"a video into a broken pipe, SIGPIPE ignored",
+       {"--video", "-"},
+       Out::BrokenPipeSigpipeIgnored,
+       1,
+       "Broken pipe"},
+      {"the version into a full device", {"--version"}, Out::Full, 1, "No space left"},
+      {"the help into a full device", {"--help"}, Out::Full, 1, "No space left"},
+      {"the version into a closed output", {"--version"}, Out::Closed, 2, "is closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    makeFile("s.jsonl", 0644);
+    std::vector<std::string> args = c.args;
+    if (c.args[0] != "--version" && c.args[0] != "--help") {
+      args.insert(args.end(), {"--size", "64x48", "--frames", "1000000000", "--png", "f-%03d.png"});
+      for (const char* option : {"--state", "--metrics"})
+        if (c.args[0] != option)
+          args.insert(args.end(), {option, option[2] == 's' ? "s.jsonl" : "m.csv"});
+    }
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);  // nobody reads
+    const int writeEnd = pipeEnds[1];
+    const Out to = c.to;
+    const pid_t pid = spawn(args, RLIM_INFINITY, nullptr, to == Out::Full ? "/dev/full" : nullptr,
+                            [writeEnd, to] {
+                              if (to == Out::Closed) close(1);
+                              if (to == Out::BrokenPipe || to == Out::BrokenPipeSigpipeIgnored)
+                                dup2(writeEnd, 1);
+                              if (to == Out::BrokenPipeSigpipeIgnored) signal(SIGPIPE, SIG_IGN);
+                            });
+    close(writeEnd);
+    EXPECT_EQ(waitAtMost(pid, 60), c.code) << err;
+    if (c.code > 0) {
+      expectOneLine();
+      EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+    EXPECT_FALSE(temporaryLeft());
+    EXPECT_EQ(readText(at("s.jsonl")), "older\n");
+    // At once: the first frames at most, not the thousands of a run that did not notice.
+    EXPECT_FALSE(fs::exists(at("f-100.png")));
+    if (c.code == 2) {
+      EXPECT_EQ(written(), std::vector<std::string>{"s.jsonl"});
+    }
+  }
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // orbwick-render: the animation's frames without a screen. It starts up as the program does and
 // runs the program's own scene on the headless backend, its window's client area set to the
 // frame size, writing hashes, state lines, PNG frames, packing measures and a video as asked.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -29,6 +32,27 @@ bool fail(const std::string& message) {
   std::fprintf(stderr, "%sorbwick-render: %s\n", gProgressOpen ? "\n" : "", message.c_str());
   gProgressOpen = false;
   return false;
+}
+
+std::string stdoutFailed() {
+  return std::string("writing to standard output failed: ") + std::strerror(errno);
+}
+
+// Descriptors 0 to 2 that are closed get /dev/null, so that no file the tool opens takes one of
+// their numbers (its error lines or its hashes would go into that file); whether standard output
+// was open.
+bool openStandardDescriptors() {
+  bool stdoutOpen = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    stdoutOpen = stdoutOpen && fd != 1;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);  // takes the lowest, fd
+    if (null > fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  return stdoutOpen;
 }
 
 // The video: its file, its encoder, and the queue that feeds the encoder's thread.
@@ -139,6 +163,7 @@ int run(const RenderOptions& o) {
          fail(error);
 
   const bool progress = isatty(STDERR_FILENO) && !o.quiet && o.frames >= 100;
+  const bool toStdout = writesStandardOutput(o);
   int64_t done = 0;
   for (int64_t k = 1; ok && k <= o.frames && !stopSignal(); ++k) {
     const int32_t result = scene.tick(0.0f);
@@ -148,7 +173,9 @@ int run(const RenderOptions& o) {
                 std::to_string(result));
       break;
     }
-    if (o.hash) std::printf("frame %" PRId64 " fnv1a64 %016" PRIx64 "\n", k, pixelHash(*surface));
+    if (o.hash && std::printf("frame %" PRId64 " fnv1a64 %016" PRIx64 "\n", k,
+                              pixelHash(*surface)) < 0)
+      ok = fail(stdoutFailed());
     if (state && (k % o.stateEvery == 0 || k == o.frames))
       ok = state->WriteLine(stateLine(discs, k, false), &error) || fail(error);
     if (ok && o.png && k % o.pngEvery == 0)
@@ -162,6 +189,8 @@ int run(const RenderOptions& o) {
     }
     if (ok && outputs.video && k % o.videoEvery == 0)
       ok = outputs.video->Add(*surface, &error) || fail(error);
+    // Each frame's lines leave at once, so that a full or broken standard output stops the run.
+    if (ok && toStdout && std::fflush(stdout) != 0) ok = fail(stdoutFailed());
     if (ok) done = k;
     if (progress && (k % 10 == 0 || k == o.frames)) {
       std::fprintf(stderr, "\rframe %" PRId64 " of %" PRId64 "%s", k, o.frames,
@@ -177,7 +206,7 @@ int run(const RenderOptions& o) {
   // Closing the window takes the bitmap with it, as when the user closes the program's window.
   if (window) headless::userClose(window);
   if (ok) ok = outputs.Finish(&error) || fail(error);
-  if (std::fflush(stdout) != 0) ok = ok && fail("writing the hashes failed");
+  if (std::fflush(stdout) != 0 && ok) ok = fail(stdoutFailed());
   const int stopped = stopSignal();
   if (ok && stopped) {
     std::string told = "stopped by " + std::string(stopSignalName(stopped)) + " after frame " +
@@ -194,15 +223,24 @@ int run(const RenderOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool stdoutOpen = openStandardDescriptors();
   RenderOptions options;
   std::string error;
   if (!parseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "orbwick-render: %s\n", error.c_str());
+    fail(error);
     return 2;
   }
-  if (options.help || options.version) {
-    std::fputs(options.help ? renderUsage().c_str() : "orbwick-render " ORB_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  const bool printing = options.help || options.version;
+  if (!stdoutOpen && (printing || writesStandardOutput(options))) {
+    fail("standard output is closed");
+    return 2;
+  }
+  if (printing) {
+    const std::string text =
+        options.help ? renderUsage() : std::string("orbwick-render " ORB_VERSION "\n");
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    fail(stdoutFailed());
+    return 1;
   }
   catchSignals();
   kxStartup(nullptr);

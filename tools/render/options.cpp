@@ -279,9 +279,7 @@ bool pngsWritable(const RenderOptions& o, PlaceSet* places, std::string* error) 
 bool outputsWritable(const RenderOptions& o, std::string* error) {
   PlaceSet places;
   OutputPlace place;
-  const bool toStdout =
-      o.hash || o.statePath == "-" || o.metricsPath == "-" || o.videoPath == "-";
-  if (toStdout && locateDescriptor(STDOUT_FILENO, &place) &&
+  if (writesStandardOutput(o) && locateDescriptor(STDOUT_FILENO, &place) &&
       !places.Add("standard output", place, error))
     return false;
   const std::pair<const char*, const std::string*> paths[] = {
@@ -376,6 +374,10 @@ bool FramePattern::Frame(const std::string& name, int64_t* frame) const {
   if (Name(number) != name) return false;
   *frame = number;
   return true;
+}
+
+bool writesStandardOutput(const RenderOptions& o) {
+  return o.hash || o.statePath == "-" || o.metricsPath == "-" || o.videoPath == "-";
 }
 
 VideoFormat videoFormatOfName(const std::string& path) {

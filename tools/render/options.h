@@ -52,6 +52,9 @@ struct RenderOptions {
 // that cannot be written.
 bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* error);
 
+// Whether the run writes to standard output: the hashes, or an output named -.
+bool writesStandardOutput(const RenderOptions& o);
+
 // The format a video file name asks for by its extension; None when it names none of them.
 VideoFormat videoFormatOfName(const std::string& path);
 
