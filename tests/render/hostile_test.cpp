@@ -270,11 +270,9 @@ TEST_F(HostileToolTest, TwoOutputsThatLeadToOneFileAreRefused) {
   }
 }
 
-// Every signal that ends a process, sent in the middle of a run that writes every kind of output
-// at once. A first SIGINT or SIGTERM finishes every output with the frames so far; any other
-// signal (and a second stop) ends the tool by that signal, leaving no temporary file, every older
-// file as it was and every file it had finished whole.
-class SignalTest : public HostileToolTest, public ::testing::WithParamInterface<const char*> {
+// A run that writes every kind of output at once (hashes, state, metrics, PNGs and the video in
+// the format of the parameter), over older files under the outputs' names.
+class FullRunTest : public HostileToolTest, public ::testing::WithParamInterface<const char*> {
  protected:
   // The outputs of a run that goes on until a signal ends it, the video as the parameter says.
   std::vector<std::string> args() const {
@@ -294,15 +292,16 @@ class SignalTest : public HostileToolTest, public ::testing::WithParamInterface<
   }
   std::string video() const { return std::string("v.") + GetParam(); }
   // Starts the run over older files under the outputs' names and waits for its 20th frame.
-  pid_t startMidRun() {
+  pid_t startMidRun(const std::vector<std::string>& runArgs) {
     fs::remove_all(dir / "run");
     fs::create_directories(dir / "run");
     for (const std::string& name : {std::string("s.jsonl"), std::string("m.csv"), video()})
       makeFile(name, 0644);
-    const pid_t pid = spawn(args());
+    const pid_t pid = spawn(runArgs);
     for (int i = 0; i < 6000 && !fs::exists(at("f-020.png")); ++i) usleep(10000);
     return pid;
   }
+  pid_t startMidRun() { return startMidRun(args()); }
   // Every PNG is whole, the hashes are whole lines of consecutive frames, and each other output
   // is the older file or a whole one: `finished` frames of state, metrics and video.
   void expectWholeOrOlder(int64_t finished) {
@@ -332,7 +331,9 @@ class SignalTest : public HostileToolTest, public ::testing::WithParamInterface<
   }
 };
 
-TEST_P(SignalTest, AnEndingSignalLeavesNoTemporaryAndOlderFilesAsTheyWere) {
+// Every signal that ends a process, sent in the middle of the run, ends the tool by that signal,
+// leaving no temporary file, every older file as it was and every PNG it had finished whole.
+TEST_P(FullRunTest, AnEndingSignalLeavesNoTemporaryAndOlderFilesAsTheyWere) {
   const int signals[] = {SIGHUP,    SIGQUIT,  SIGILL,       SIGTRAP, SIGABRT, SIGBUS,
                          SIGFPE,    SIGUSR1,  SIGSEGV,      SIGUSR2, SIGPIPE, SIGALRM,
                          SIGSTKFLT, SIGXCPU,  SIGVTALRM,    SIGPROF, SIGIO,   SIGPWR,
@@ -349,7 +350,8 @@ TEST_P(SignalTest, AnEndingSignalLeavesNoTemporaryAndOlderFilesAsTheyWere) {
   }
 }
 
-TEST_P(SignalTest, AStopFinishesEveryOutput) {
+// A first SIGINT or SIGTERM finishes every output with the frames so far.
+TEST_P(FullRunTest, AStopFinishesEveryOutput) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     const pid_t pid = startMidRun();
@@ -374,7 +376,7 @@ bool taken(pid_t pid, int signal) {
 // A second signal while the first stop is still finishing the outputs ends the tool at once. The
 // state goes into a pipe nobody reads, so the run is held in the middle of a write whatever the
 // machine's speed, and the second signal is sent once the first is taken.
-TEST_P(SignalTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
+TEST_P(FullRunTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
   for (const int second : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(std::string("SIGINT then ") + strsignal(second));
     fs::remove_all(dir / "run");
@@ -409,7 +411,7 @@ TEST_P(SignalTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryVideo, SignalTest, ::testing::Values("mkv", "mp4", "webm", "gif"));
+INSTANTIATE_TEST_SUITE_P(EveryVideo, FullRunTest, ::testing::Values("mkv", "mp4", "webm", "gif"));
 
 // Standard output that cannot take what the run writes there stops the run at its first frame,
 // however many were asked, with one line; a closed one is refused before any frame. The run's
@@ -483,6 +485,40 @@ TEST_F(HostileToolTest, AFailingStandardOutputStopsTheRunAtOnce) {
       EXPECT_EQ(written(), std::vector<std::string>{"s.jsonl"});
     }
   }
+}
+
+// A video that would hold no frame is refused before any frame in every format, as no format
+// holds an empty video that players take; a run stopped before its first video frame finishes its
+// other outputs and leaves the video's older file as it was.
+TEST_P(FullRunTest, AVideoWithNoFrameIsNeverWritten) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--frames", "0", "--video", video()},
+      {"--frames", "5", "--video-every", "6", "--video", video()},
+      {"--frames", "0", "--video", "-", "--format", GetParam()},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[1] + " frames");
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    makeFile(video(), 0644);
+    EXPECT_EQ(run(args), 2);
+    expectOneLine();
+    EXPECT_NE(err.find("no frames"), std::string::npos) << err;
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(written(), std::vector<std::string>{video()});
+    EXPECT_EQ(readText(at(video())), "older\n");
+  }
+  SCOPED_TRACE("stopped before the first video frame");
+  std::vector<std::string> all = args();
+  all.insert(all.end(), {"--video-every", "1000000000"});
+  const pid_t pid = startMidRun(all);
+  kill(pid, SIGINT);
+  EXPECT_EQ(waitAtMost(pid, 60), 128 + SIGINT) << err;
+  expectOneLine();
+  EXPECT_NE(err.find("not written"), std::string::npos) << err;
+  EXPECT_FALSE(temporaryLeft());
+  EXPECT_EQ(readText(at(video())), "older\n");
+  EXPECT_EQ(linesOf(readText(at("s.jsonl"))).size(), linesOf(out).size() + 1);
 }
 
 }  // namespace

@@ -86,10 +86,16 @@ class VideoOutput {
   bool Add(const kxSurface& surface, std::string* error) {
     return queue_->Push(surface.Pixels()) || Failed(error);
   }
-  // Codes the frames still queued and finishes the container under its name.
+  // Codes the frames still queued and finishes the container under its name. A run stopped
+  // before its first video frame leaves no file: no format holds an empty video players take.
   bool Finish(std::string* error) {
     std::string why;
-    if (!queue_->Close(&why) || !encoder_->Finish(&why)) return Failed(why, error);
+    if (!queue_->Close(&why)) return Failed(why, error);
+    if (encoder_->Frames() == 0) {
+      file_.Abandon();
+      return true;
+    }
+    if (!encoder_->Finish(&why)) return Failed(why, error);
     return file_.Commit(error);
   }
   int64_t Frames() const { return encoder_ ? encoder_->Frames() : 0; }
@@ -211,7 +217,9 @@ int run(const RenderOptions& o) {
   if (ok && stopped) {
     std::string told = "stopped by " + std::string(stopSignalName(stopped)) + " after frame " +
                        std::to_string(done) + " of " + std::to_string(o.frames);
-    if (outputs.video)
+    if (outputs.video && outputs.video->Frames() == 0)
+      told += "; " + outputs.video->Shown() + " is not written, as no frame reached it";
+    else if (outputs.video)
       told += "; " + outputs.video->Shown() + " holds " + std::to_string(outputs.video->Frames()) +
               " frames";
     fail(told);

@@ -440,6 +440,12 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
     }
     if (!videoSizeFits(&o, error) || !videoRateFits(&o, given.count("--fps") != 0, error))
       return false;
+    // No format holds a video of no frames that players take, so none is made.
+    if (o.frames / o.videoEvery == 0) {
+      *error = "--video '" + o.videoPath + "' would hold no frames (--frames " +
+               std::to_string(o.frames) + ", --video-every " + std::to_string(o.videoEvery) + ")";
+      return false;
+    }
   }
   if (!stdoutTakenOnce(o, error)) return false;
   if (!outputsWritable(o, error)) return false;
