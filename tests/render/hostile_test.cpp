@@ -521,4 +521,95 @@ TEST_P(FullRunTest, AVideoWithNoFrameIsNeverWritten) {
   EXPECT_EQ(linesOf(readText(at("s.jsonl"))).size(), linesOf(out).size() + 1);
 }
 
+// The largest address space a process has had so far, in bytes (0 when it is gone).
+rlim_t peakAddressSpace(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, 7, "VmPeak:") == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Too little memory, under a limit on the address space set relative to what the same outputs
+// take at a tiny size (libraries, threads and their stacks differ from machine to machine): one
+// line, exit 1, no temporary, the older files as they were. A video scaled down needs memory for
+// frames of its own size only, so one that four full-size frames would not fit in is made.
+TEST_F(HostileToolTest, TooLittleMemoryIsOneLineAndLeavesNothing) {
+  if (kToolSanitized) GTEST_SKIP() << "the sanitizer's runtime needs far more address space";
+  constexpr rlim_t MB = 1 << 20;
+  const struct {
+    const char* what;
+    std::vector<std::string> outputs;
+    const char* size;
+    const char* videoSize;  // or null
+    rlim_t above;           // the limit: this much above the tiny run's
+    int code;
+  } cases[] = {
+      {"no surface, hashes", {"--hash"}, "8192x8192", nullptr, 128 * MB, 1},
+      {"no surface, state", {"--state", "s.jsonl"}, "8192x8192", nullptr, 128 * MB, 1},
+      {"no surface, metrics", {"--metrics", "m.csv"}, "8192x8192", nullptr, 128 * MB, 1},
+      {"no surface, PNG", {"--png", "f-%d.png"}, "8192x8192", nullptr, 128 * MB, 1},
+      {"no surface, mkv", {"--video", "v.mkv"}, "8192x8192", "256x256", 128 * MB, 1},
+      {"no surface, mp4", {"--video", "v.mp4"}, "8192x8192", "256x256", 128 * MB, 1},
+      {"no surface, webm", {"--video", "v.webm"}, "8192x8192", "256x256", 128 * MB, 1},
+      {"no surface, gif", {"--video", "v.gif"}, "8192x8192", "256x256", 128 * MB, 1},
+      {"no frames for the encoder", {"--video", "v.gif"}, "4096x4096", nullptr, 128 * MB, 1},
+      {"no encoder's buffer (FFV1 keeps a frame's worst case)",
+       {"--video", "v.mkv"},
+       "4096x4096",
+       nullptr,
+       512 * MB,
+       1},
+      {"a scaled video needs frames of its own size",
+       {"--video", "v.gif", "--state", "s.jsonl"},
+       "8192x8192",
+       "256x256",
+       768 * MB,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the same outputs take at a tiny size, mid-run.
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    std::vector<std::string> tiny = {"--size",     "64x48", "--frames",
+                                     "1000000000", "--png", "t-%03d.png"};
+    tiny.insert(tiny.end(), c.outputs.begin(), c.outputs.end());
+    if (c.outputs[0] == "--png") tiny.erase(tiny.begin() + 4, tiny.begin() + 6);
+    const pid_t probe = spawn(tiny);
+    const std::string mid = c.outputs[0] == "--png" ? "f-20.png" : "t-020.png";
+    for (int i = 0; i < 6000 && !fs::exists(at(mid)); ++i) usleep(10000);
+    const rlim_t base = peakAddressSpace(probe);
+    kill(probe, SIGKILL);
+    wait(probe);
+    ASSERT_GT(base, 0u);
+
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    for (const char* name : {"s.jsonl", "m.csv", "v.mkv", "v.mp4", "v.webm", "v.gif"})
+      makeFile(name, 0644);
+    std::vector<std::string> args = {"--size", c.size, "--frames", "2"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    if (c.videoSize) args.insert(args.end(), {"--video-size", c.videoSize});
+    const rlim_t limit = base + c.above;
+    const pid_t pid = spawn(args, RLIM_INFINITY, nullptr, nullptr, [limit] {
+      const struct rlimit space = {limit, limit};
+      setrlimit(RLIMIT_AS, &space);
+    });
+    EXPECT_EQ(waitAtMost(pid, 120), c.code) << err;
+    EXPECT_FALSE(temporaryLeft());
+    if (c.code == 0) {
+      const DecodedVideo v = decodeVideo(at("v.gif").string());
+      ASSERT_TRUE(v.ok) << v.error;
+      EXPECT_EQ(v.frames.size(), 2u);
+      EXPECT_EQ(linesOf(readText(at("s.jsonl"))).size(), 3u);
+      continue;
+    }
+    expectOneLine();
+    EXPECT_NE(err.find("memory"), std::string::npos) << err;
+    for (const std::string& name : written()) {
+      EXPECT_EQ(readText(at(name)), "older\n") << name;  // no PNG either
+    }
+  }
+}
+
 }  // namespace

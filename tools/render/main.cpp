@@ -7,19 +7,22 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/scene.h"
 #include "draw/surface.h"
 #include "platform/headless/headless.h"
-#include "tools/render/frame_queue.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/outputs.h"
 #include "tools/render/signals.h"
-#include "tools/render/video.h"
+#include "tools/render/temporaries.h"
+#include "tools/render/video_output.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"
@@ -38,6 +41,21 @@ std::string stdoutFailed() {
   return std::string("writing to standard output failed: ") + std::strerror(errno);
 }
 
+// An exception no one catches (out of memory on the encoder's thread) still leaves no temporary
+// and says so in one line.
+[[noreturn]] void onTerminate() {
+  removeTemporaries();
+  try {
+    if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    std::fputs("orbwick-render: out of memory\n", stderr);
+    std::_Exit(1);
+  } catch (...) {
+  }
+  std::fputs("orbwick-render: stopped by an internal error\n", stderr);
+  std::abort();
+}
+
 // Descriptors 0 to 2 that are closed get /dev/null, so that no file the tool opens takes one of
 // their numbers (its error lines or its hashes would go into that file); whether standard output
 // was open.
@@ -54,69 +72,6 @@ bool openStandardDescriptors() {
   }
   return stdoutOpen;
 }
-
-// The video: its file, its encoder, and the queue that feeds the encoder's thread.
-class VideoOutput {
- public:
-  // Makes the file; false when its name cannot be written.
-  bool OpenFile(const RenderOptions& o, std::string* error) {
-    return file_.Open(o.videoPath, error);
-  }
-  // Starts the encoder and its thread; false with a one-line reason.
-  bool Start(const RenderOptions& o, std::string* error) {
-    VideoSettings s;
-    s.format = o.videoFormat;
-    s.sourceWidth = o.width;
-    s.sourceHeight = o.height;
-    s.width = o.videoWidth;
-    s.height = o.videoHeight;
-    s.fps = o.fps;
-    s.streamed = !file_.Seekable();
-    encoder_ = VideoEncoder::Open(s, file_.WritingName(), error);
-    if (!encoder_) {
-      *error = file_.Shown() + ": " + *error;
-      return false;
-    }
-    VideoEncoder* encoder = encoder_.get();
-    queue_ = std::make_unique<FrameQueue>(
-        static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 4,
-        [encoder](const uint32_t* pixels, std::string* why) { return encoder->Add(pixels, why); });
-    return true;
-  }
-  bool Add(const kxSurface& surface, std::string* error) {
-    return queue_->Push(surface.Pixels()) || Failed(error);
-  }
-  // Codes the frames still queued and finishes the container under its name. A run stopped
-  // before its first video frame leaves no file: no format holds an empty video players take.
-  bool Finish(std::string* error) {
-    std::string why;
-    if (!queue_->Close(&why)) return Failed(why, error);
-    if (encoder_->Frames() == 0) {
-      file_.Abandon();
-      return true;
-    }
-    if (!encoder_->Finish(&why)) return Failed(why, error);
-    return file_.Commit(error);
-  }
-  int64_t Frames() const { return encoder_ ? encoder_->Frames() : 0; }
-  std::string Shown() const { return file_.Shown(); }
-
- private:
-  // The encoder's thread stopped on an error: its reason.
-  bool Failed(std::string* error) {
-    std::string why;
-    queue_->Close(&why);
-    return Failed(why, error);
-  }
-  bool Failed(const std::string& why, std::string* error) {
-    *error = "writing " + file_.Shown() + " failed: " + why;
-    return false;
-  }
-
-  OutputFile file_;
-  std::unique_ptr<VideoEncoder> encoder_;
-  std::unique_ptr<FrameQueue> queue_;  // stopped before the encoder goes
-};
 
 struct Outputs {
   OutputFile state, metrics;
@@ -157,8 +112,9 @@ int run(const RenderOptions& o) {
   kxSurface* surface = scene.bitmap && window ? scene.bitmap->GetSurface() : nullptr;
   if (ok &&
       (!surface || !surface->Ok() || surface->Width() != o.width || surface->Height() != o.height))
-    ok = fail("cannot make a " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-              " surface");
+    ok = fail("not enough memory for a " + std::to_string(o.width) + "x" +
+              std::to_string(o.height) + " surface (" +
+              std::to_string((static_cast<int64_t>(o.width) * o.height * 4) >> 20) + " MB)");
   const DiscSet& discs = scene;
   OutputFile* state = outputs.state.Stream() ? &outputs.state : nullptr;
   OutputFile* metrics = outputs.metrics.Stream() ? &outputs.metrics : nullptr;
@@ -175,8 +131,9 @@ int run(const RenderOptions& o) {
     const int32_t result = scene.tick(0.0f);
     headless::clearCalls();  // the backend's record of calls is for tests; a long run keeps none
     if (result != 0) {
+      // Code 4: the mesh or the neighbour lists could not be had.
       ok = fail("frame " + std::to_string(k) + ": the relaxation failed with code " +
-                std::to_string(result));
+                std::to_string(result) + (result == 4 ? " (out of memory)" : ""));
       break;
     }
     if (o.hash && std::printf("frame %" PRId64 " fnv1a64 %016" PRIx64 "\n", k,
@@ -252,7 +209,14 @@ int main(int argc, char** argv) {
   }
   catchSignals();
   kxStartup(nullptr);
-  const int code = run(options);
+  std::set_terminate(onTerminate);
+  int code = 1;
+  try {
+    code = run(options);
+  } catch (const std::bad_alloc&) {
+    // The outputs were abandoned on the way here: no temporary is left.
+    fail("out of memory");
+  }
   kxShutdown();
   return code;
 }
