@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -609,6 +610,71 @@ TEST_F(HostileToolTest, TooLittleMemoryIsOneLineAndLeavesNothing) {
     for (const std::string& name : written()) {
       EXPECT_EQ(readText(at(name)), "older\n") << name;  // no PNG either
     }
+  }
+}
+
+// The smaller cases: what a run with no output says, a file of the system that cannot be
+// replaced, and a missing folder named in the line.
+TEST_F(HostileToolTest, ARunSaysWhatItDidAndWhatItCannotWrite) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"no output asked", {"--size", "64x48", "--frames", "3"}, 0, "3 frames of 64x48; no output"},
+      {"a file of the system", {"--state", "/proc/version"}, 2, "'/proc/version': it is read-only"},
+      {"PNGs into a missing folder",
+       {"--png", "out/frame-%04d.png"},
+       2,
+       "'out/frame-0001.png': the folder 'out' does not exist"},
+      {"a state into a missing folder", {"--state", "out/s.jsonl"}, 2, "folder 'out' does not"},
+      {"a video into a file for a folder",
+       {"--video", "file/v.mkv"},
+       2,
+       "'file/v.mkv': Not a directory"},
+  };
+  makeFile("file", 0644);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.args), c.code);
+    expectOneLine();
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(written(), std::vector<std::string>{"file"});
+  }
+}
+
+// A stop signal ignored when the tool starts (a background job, nohup) stays ignored: the run
+// makes every frame. The state goes into a pipe that the test empties only after the signal, so
+// the signal reaches the run in its middle whatever the machine's speed.
+TEST_F(HostileToolTest, ASignalIgnoredAtStartStaysIgnored) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(dir / "run");
+    fs::create_directories(dir / "run");
+    ASSERT_EQ(mkfifo(at("s.fifo").c_str(), 0600), 0);
+    const int reader = open(at("s.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t pid =
+        spawn({"--size", "64x48", "--frames", "100", "--state", "s.fifo"}, RLIM_INFINITY, nullptr,
+              nullptr, [signal] { std::signal(signal, SIG_IGN); });
+    const int full = fcntl(reader, F_GETPIPE_SZ);
+    int queued = 0;
+    for (int i = 0; i < 6000 && queued < full; ++i) {
+      usleep(10000);
+      ioctl(reader, FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, full);  // the run waits in its write, frames still to come
+    kill(pid, signal);
+    fcntl(reader, F_SETFL, 0);  // now read it all, to the end the tool gives
+    std::string state;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) state.append(buffer, n);
+    close(reader);
+    EXPECT_EQ(waitAtMost(pid, 60), 0) << err;
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_EQ(linesOf(state).size(), 101u);  // frame 0 and every frame of the run
   }
 }
 

@@ -282,7 +282,7 @@ TEST_F(VideoToolTest, ProgressGoesToATerminalOnly) {
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string tty = ptsname(terminal);
-  const std::vector<std::string> args = {"--size", "64x48", "--frames", "100"};
+  const std::vector<std::string> args = {"--size", "64x48", "--frames", "100", "--hash"};
   for (const bool quiet : {false, true}) {
     SCOPED_TRACE(quiet);
     std::vector<std::string> all = args;

@@ -31,6 +31,7 @@ namespace {
 
 bool gProgressOpen = false;  // the progress line on the terminal awaits its end
 
+// One line on standard error, after the progress line if it is open; false, for a failure.
 bool fail(const std::string& message) {
   std::fprintf(stderr, "%sorbwick-render: %s\n", gProgressOpen ? "\n" : "", message.c_str());
   gProgressOpen = false;
@@ -181,6 +182,12 @@ int run(const RenderOptions& o) {
               " frames";
     fail(told);
   }
+  // A run asked for no output: what it did is said, so that it is not taken for one that wrote.
+  const bool nothingAsked = !o.hash && !o.png && o.statePath.empty() && o.metricsPath.empty() &&
+                            o.videoPath.empty();
+  if (ok && !stopped && nothingAsked)
+    fail("made " + std::to_string(done) + " frames of " + std::to_string(o.width) + "x" +
+         std::to_string(o.height) + "; no output was asked for, so nothing is written (see --help)");
   if (!ok) return 1;
   return stopped ? 128 + stopped : 0;
 }
