@@ -32,7 +32,9 @@ int publishTemporary(const char* path) {
     uint32_t stamp = slot.stamp.load();
     // A free slot is taken by moving its stamp on by one generation, still even (not live).
     if (stamp & 1 || !slot.stamp.compare_exchange_strong(stamp, stamp + 2)) continue;
-    for (size_t c = 0; c <= length; ++c) slot.path[c].store(path[c], std::memory_order_relaxed);
+    // Released letter by letter: a handler that reads a letter of this path then sees the stamp
+    // that was moved on before it.
+    for (size_t c = 0; c <= length; ++c) slot.path[c].store(path[c], std::memory_order_release);
     slot.stamp.store(stamp + 3, std::memory_order_release);
     return i;
   }
@@ -50,11 +52,10 @@ void removeTemporaries() {
     if (!(before & 1)) continue;
     char path[PATH_MAX];
     for (size_t c = 0; c < PATH_MAX; ++c) {
-      path[c] = slot.path[c].load(std::memory_order_relaxed);
+      path[c] = slot.path[c].load(std::memory_order_acquire);  // the stamp is read after these
       if (!path[c]) break;
     }
     path[PATH_MAX - 1] = '\0';
-    std::atomic_thread_fence(std::memory_order_acquire);
     // Only a path read whole while it stayed live is removed.
     if (slot.stamp.load(std::memory_order_relaxed) == before) unlink(path);
   }
