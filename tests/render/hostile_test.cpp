@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,25 @@ class HostileToolTest : public RenderToolTest {
   void makeFile(const std::string& name, mode_t mode) {
     std::ofstream(at(name)) << "older\n";
     ASSERT_EQ(chmod(at(name).c_str(), mode), 0);
+  }
+  // Whether the file under name is still the older one makeFile made (compared without
+  // printing what may be a video).
+  bool isOlder(const std::string& name) const { return readText(at(name)) == "older\n"; }
+  // Waits until the tool writing into the pipe whose reading end is reader is held in a write
+  // on its main thread: the pipe is full, and the thread waits in the write system call.
+  void expectHeldInWrite(int reader, pid_t pid) {
+    const int full = fcntl(reader, F_GETPIPE_SZ);
+    int queued = 0, waiting = 0;
+    for (int i = 0; i < 6000 && (queued < full || waiting < 3); ++i) {
+      usleep(10000);
+      ioctl(reader, FIONREAD, &queued);
+      std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+      long number = -1;
+      call >> number;
+      waiting = number == SYS_write ? waiting + 1 : 0;
+    }
+    ASSERT_EQ(queued, full);
+    ASSERT_EQ(waiting, 3) << "the tool never waited in its write (/proc/PID/syscall)";
   }
   void link(const std::string& name, const std::string& to) { fs::create_symlink(to, at(name)); }
 };
@@ -139,8 +159,8 @@ TEST_F(HostileToolTest, AReplacedFileKeepsItsPermissionsAndLinksOrIsRefused) {
       if (c.code != 0) {
         expectOneLine();
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
-        EXPECT_EQ(written(), before);  // no frame written, not even the first PNG
-        EXPECT_EQ(readText(file), older);
+        EXPECT_EQ(written(), before);          // no frame written, not even the first PNG
+        EXPECT_TRUE(readText(file) == older);  // compared without printing a video
         if (c.mode) {
           EXPECT_EQ(modeOf(file), c.mode);
         }
@@ -314,10 +334,9 @@ class FullRunTest : public HostileToolTest, public ::testing::WithParamInterface
     for (size_t i = 0; i < hashes.size(); ++i)
       EXPECT_EQ(hashes[i].find("frame " + std::to_string(i + 1) + " fnv1a64 "), 0u) << hashes[i];
     EXPECT_EQ(out.empty() || out.back() == '\n', true);
-    const std::string older = "older\n";
     if (finished < 0) {
       for (const std::string& name : {std::string("s.jsonl"), std::string("m.csv"), video()})
-        EXPECT_EQ(readText(at(name)), older) << name;
+        EXPECT_TRUE(isOlder(name)) << name;
       return;
     }
     const std::vector<std::string> state = linesOf(readText(at("s.jsonl")));
@@ -389,13 +408,7 @@ TEST_P(FullRunTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
     std::vector<std::string> all = args();
     all[std::find(all.begin(), all.end(), "s.jsonl") - all.begin()] = "s.fifo";
     const pid_t pid = spawn(all);
-    const int full = fcntl(reader, F_GETPIPE_SZ);
-    int queued = 0;
-    for (int i = 0; i < 6000 && queued < full; ++i) {
-      usleep(10000);
-      ioctl(reader, FIONREAD, &queued);
-    }
-    ASSERT_EQ(queued, full);  // the tool waits in its write
+    expectHeldInWrite(reader, pid);
     kill(pid, SIGINT);
     for (int i = 0; i < 6000 && !taken(pid, SIGINT); ++i) usleep(1000);
     kill(pid, second);
@@ -408,7 +421,7 @@ TEST_P(FullRunTest, ASecondSignalWhileStoppingEndsTheToolAndLeavesNoTemporary) {
       }
     }
     for (const std::string& name : {std::string("m.csv"), video()})
-      EXPECT_EQ(readText(at(name)), "older\n") << name;
+      EXPECT_TRUE(isOlder(name)) << name;
   }
 }
 
@@ -479,7 +492,7 @@ TEST_F(HostileToolTest, AFailingStandardOutputStopsTheRunAtOnce) {
       EXPECT_NE(err.find(c.said), std::string::npos) << err;
     }
     EXPECT_FALSE(temporaryLeft());
-    EXPECT_EQ(readText(at("s.jsonl")), "older\n");
+    EXPECT_TRUE(isOlder("s.jsonl"));
     // At once: the first frames at most, not the thousands of a run that did not notice.
     EXPECT_FALSE(fs::exists(at("f-100.png")));
     if (c.code == 2) {
@@ -507,7 +520,7 @@ TEST_P(FullRunTest, AVideoWithNoFrameIsNeverWritten) {
     EXPECT_NE(err.find("no frames"), std::string::npos) << err;
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(written(), std::vector<std::string>{video()});
-    EXPECT_EQ(readText(at(video())), "older\n");
+    EXPECT_TRUE(isOlder(video()));
   }
   SCOPED_TRACE("stopped before the first video frame");
   std::vector<std::string> all = args();
@@ -518,7 +531,7 @@ TEST_P(FullRunTest, AVideoWithNoFrameIsNeverWritten) {
   expectOneLine();
   EXPECT_NE(err.find("not written"), std::string::npos) << err;
   EXPECT_FALSE(temporaryLeft());
-  EXPECT_EQ(readText(at(video())), "older\n");
+  EXPECT_TRUE(isOlder(video()));
   EXPECT_EQ(linesOf(readText(at("s.jsonl"))).size(), linesOf(out).size() + 1);
 }
 
@@ -608,7 +621,7 @@ TEST_F(HostileToolTest, TooLittleMemoryIsOneLineAndLeavesNothing) {
     expectOneLine();
     EXPECT_NE(err.find("memory"), std::string::npos) << err;
     for (const std::string& name : written()) {
-      EXPECT_EQ(readText(at(name)), "older\n") << name;  // no PNG either
+      EXPECT_TRUE(isOlder(name)) << name;  // no PNG either
     }
   }
 }
@@ -659,13 +672,7 @@ TEST_F(HostileToolTest, ASignalIgnoredAtStartStaysIgnored) {
     const pid_t pid =
         spawn({"--size", "64x48", "--frames", "100", "--state", "s.fifo"}, RLIM_INFINITY, nullptr,
               nullptr, [signal] { std::signal(signal, SIG_IGN); });
-    const int full = fcntl(reader, F_GETPIPE_SZ);
-    int queued = 0;
-    for (int i = 0; i < 6000 && queued < full; ++i) {
-      usleep(10000);
-      ioctl(reader, FIONREAD, &queued);
-    }
-    ASSERT_EQ(queued, full);  // the run waits in its write, frames still to come
+    expectHeldInWrite(reader, pid);  // frames still to come
     kill(pid, signal);
     fcntl(reader, F_SETFL, 0);  // now read it all, to the end the tool gives
     std::string state;
