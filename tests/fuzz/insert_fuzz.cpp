@@ -2,7 +2,7 @@
 // and a run of points, mostly built from earlier points (copies, points on or near the segments
 // between them, points near the triangle's sides) so that degenerate sets are found quickly; the
 // properties of geometry/insert_properties.h are checked after every insertion. An input whose
-// first byte has bit 3 set instead seeds scattered points, for which the result must be Delaunay.
+// first byte has bit 3 set instead seeds scattered points.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -117,7 +117,7 @@ void Structured(Reader& in, InsertionCase& c) {
   }
 }
 
-// Scattered points in a box no smaller than 1 x 1 inside the triangle: generic input.
+// Scattered points in a box no smaller than 1 x 1 inside the triangle.
 void Generic(Reader& in, InsertionCase& c) {
   uint64_t state = 0;
   for (int i = 0; i < 8; ++i) state = state << 8 | in.byte();
@@ -134,7 +134,6 @@ void Generic(Reader& in, InsertionCase& c) {
     const float x = left + box * unit();
     c.points.push_back({x, bottom + box * unit()});
   }
-  c.generic = true;
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Structured(in, c);
   const std::string broken = CheckInsertions(c);
   if (!broken.empty()) {
-    std::fprintf(stderr, "height %d\n%s\n", kHeights[head & 7], c.generic ? "generic" : "");
+    std::fprintf(stderr, "height %d\n", kHeights[head & 7]);
     for (const Point2& q : c.points) std::fprintf(stderr, "%a %a\n", q.x, q.y);
     std::fprintf(stderr, "broken: %s\n", broken.c_str());
     std::abort();

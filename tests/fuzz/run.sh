@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the insertion fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer,
 # the invariant checks) into build-fuzz and runs it. A failing input prints in the fixture format
-# (height, generic, then the points) above "broken:", ready to be kept in tests/geometry/fixtures/.
+# (the height, then the points) above "broken:", ready to be kept in tests/geometry/fixtures/.
 # Usage: tests/fuzz/run.sh [seconds] [extra libFuzzer options...]   (default 600 seconds)
 set -eu
 cd "$(dirname "$0")/../.."

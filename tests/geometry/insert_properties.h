@@ -1,11 +1,13 @@
 // The properties every run of insertions must keep, checked after each insertion: the point is
-// rejected exactly when the bounding triangle cannot hold it, a duplicate only when it equals an
-// accepted point (and always, for generic input), otherwise it becomes the next vertex; the mesh
-// stays a valid subdivision with 3 * (n + 3) - 6 live edges for n vertices inserted; for generic
-// input it ends Delaunay.
+// rejected exactly when the bounding triangle cannot hold it, a duplicate exactly when it equals
+// an accepted point, otherwise it becomes the next vertex; the mesh
+// stays a valid subdivision with 3 * (n + 3) - 6 live edges for n vertices inserted and every
+// face counter-clockwise, and it ends Delaunay, but for two named cases the plain predicates
+// cannot decide (IndistinguishableBesideTheCorners, CrowdedBesideTheCorners).
 // Shared by the randomised tests, the fixture tests and the fuzzer.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,6 @@
 struct InsertionCase {
   Point2 corners[3];
   std::vector<Point2> points;
-  bool generic = false;  // no cocircular or near-degenerate points: the result must be Delaunay
 };
 
 // The program's bounding triangle for a surface of the given height in pixels.
@@ -91,6 +92,52 @@ inline std::string NotDelaunayBeyondRounding(DelaunayMesh& mesh) {
   return broken;
 }
 
+// The largest coordinate of a corner: the scale of the rounding in every test with a corner.
+inline double CornerScale(const InsertionCase& c) {
+  double largest = 0.0;
+  for (const Point2& corner : c.corners)
+    largest = std::max({largest, std::fabs(static_cast<double>(corner.x)),
+                        std::fabs(static_cast<double>(corner.y))});
+  return largest;
+}
+
+// Whether `count` (2 or 3) of the vertices lie within `side` of each other in both coordinates.
+inline bool Crowded(const std::vector<Point2>& v, double side, int count) {
+  auto near = [&](size_t i, size_t j) {
+    return std::fabs(static_cast<double>(v[i].x) - v[j].x) < side &&
+           std::fabs(static_cast<double>(v[i].y) - v[j].y) < side;
+  };
+  for (size_t i = 0; i < v.size(); ++i)
+    for (size_t j = i + 1; j < v.size(); ++j) {
+      if (!near(i, j)) continue;
+      if (count <= 2) return true;
+      for (size_t k = j + 1; k < v.size(); ++k)
+        if (near(i, k) && near(j, k)) return true;
+    }
+  return false;
+}
+
+// Two known cases where the plain predicates cannot decide and the checks they fail do not
+// apply (both kept as named cases: the fuzzer's subnormal runs, degenerate_test's Tiny kind).
+//
+// Two vertices closer together than 2^-52 of a corner's largest coordinate (some 2e-12 beside
+// corners at 1e4: a subnormal beside 0, points 1e-38 apart): subtracted from a corner they round
+// alike, so an orientation test with a corner and both of them is decided by rounding, the walk
+// can end in a triangle that does not hold the point, and a face can turn clockwise, or an edge
+// fail the in-circle test. Every other property of the subdivision is still checked.
+inline bool IndistinguishableBesideTheCorners(const InsertionCase& c,
+                                              const std::vector<Point2>& vertices) {
+  return Crowded(vertices, std::ldexp(CornerScale(c), -52), 2);
+}
+// Three vertices within 2^-40 of a corner's largest coordinate of each other (some 9e-9 beside
+// corners at 1e4: clusters a few 1e-10 wide near the origin): the in-circle tests that take them
+// with a corner are decided by rounding, the flips go by them, and the insertions after them
+// start from a triangulation that is not Delaunay and need not end in one. The Delaunay check
+// holds for every other run.
+inline bool CrowdedBesideTheCorners(const InsertionCase& c, const std::vector<Point2>& vertices) {
+  return Crowded(vertices, std::ldexp(CornerScale(c), -40), 3);
+}
+
 // Empty when every property held, otherwise what broke, and at which insertion.
 inline std::string CheckInsertions(const InsertionCase& c) {
   DelaunayMesh mesh(c.corners[0], c.corners[1], c.corners[2]);
@@ -100,6 +147,8 @@ inline std::string CheckInsertions(const InsertionCase& c) {
   // Accepted points by value (-0 and +0 are one point, as the insertion's equality has it).
   std::set<std::pair<float, float>> accepted;
   uint32_t vertices = 0;  // accepted points, copies accepted by rounding included
+  std::vector<Point2> vertexPoints;
+  bool turnedByRounding = false;  // a face turned clockwise in a known case
   auto key = [](const Point2& p) { return std::make_pair(p.x + 0.0f, p.y + 0.0f); };
   for (size_t step = 0; step < c.points.size(); ++step) {
     const Point2& x = c.points[step];
@@ -133,15 +182,16 @@ inline std::string CheckInsertions(const InsertionCase& c) {
         break;
       case SiteOutcome::Vertex: {
         if (!strictlyInside) return fail("accepted a point outside or on the bounding triangle");
-        // Points far closer together than the tolerance are joined as if on an edge and can
-        // leave triangles that overlap by rounding; a walk may then end in a triangle away from
-        // an equal vertex. Only generic input must never give a second vertex for one point.
-        if (duplicate && c.generic) return fail("accepted a second copy of a vertex");
+        // Where the corners' rounding cannot tell two vertices apart, a walk can end in a
+        // triangle away from an equal vertex (the known case above); nowhere else.
+        if (duplicate && !IndistinguishableBesideTheCorners(c, vertexPoints))
+          return fail("accepted a second copy of a vertex");
         if (r.index != static_cast<int32_t>(verticesBefore))
           return fail("the new vertex's index is not the next one");
         const Point2* stored = reinterpret_cast<const Point2*>(mesh.points.Chunks()[0]) + r.index;
         if (r.index < 4096 && !SamePoint(*stored, x)) return fail("the vertex holds other values");
         accepted.insert(key(x));
+        vertexPoints.push_back(x);
         ++vertices;
         break;
       }
@@ -150,16 +200,23 @@ inline std::string CheckInsertions(const InsertionCase& c) {
       return fail("a point that is no vertex changed the vertex count");
     if (mesh.points.LiveCount() != vertices + 3)
       return fail("the vertices are not the corners and the accepted points");
-    if (const char* why = validate(mesh)) return fail(why);
+    if (const char* why = validate(mesh)) {
+      // validate() checks the orientation last: any other answer is a broken subdivision.
+      if (why != kNotCounterClockwise || !IndistinguishableBesideTheCorners(c, vertexPoints))
+        return fail(why);
+      turnedByRounding = true;
+    }
   }
-  if (!c.generic) return "";
+  if (turnedByRounding || IndistinguishableBesideTheCorners(c, vertexPoints) ||
+      CrowdedBesideTheCorners(c, vertexPoints))
+    return "";
   const std::string broken = NotDelaunayBeyondRounding(mesh);
-  return broken.empty() ? "" : "the triangulation of generic points is not Delaunay: " + broken;
+  return broken.empty() ? "" : "the triangulation is not Delaunay: " + broken;
 }
 
 // A fixture file: '#' starts a comment; "height H" puts the bounding triangle on a surface H
-// pixels high (512 when absent); "generic" asks for the Delaunay check; every other line is a
-// point "x y", each read by strtof (decimal, hexadecimal, nan, inf).
+// pixels high (512 when absent); every other line is a point "x y", each read by strtof
+// (decimal, hexadecimal, nan, inf).
 inline bool LoadFixture(const std::string& path, InsertionCase* c, std::string* error) {
   std::ifstream in(path);
   if (!in) {
@@ -173,10 +230,6 @@ inline bool LoadFixture(const std::string& path, InsertionCase* c, std::string* 
     std::istringstream words(line);
     std::string a, b, extra;
     if (!(words >> a)) continue;
-    if (a == "generic") {
-      c->generic = true;
-      continue;
-    }
     words >> b;
     if (a == "height" && !b.empty()) {
       height = std::atoi(b.c_str());
