@@ -15,4 +15,4 @@ flags="-std=c++17 -O1 -g -ffp-contract=off -fno-fast-math -fsanitize=fuzzer,addr
 clang++ $flags -o "$out/insert_fuzz" tests/fuzz/insert_fuzz.cpp geometry/*.cpp core/pool.cpp \
   core/heap.cpp core/mem.cpp platform/common/sync.cpp
 "$out/insert_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=2048 -print_final_stats=1 \
-  "$@" "$out/corpus"
+  -artifact_prefix="$out/" "$@" "$out/corpus"
