@@ -21,10 +21,21 @@ class DiscScene : public kxApp, public DiscSet {
   // window deletes itself, and its drawable with it, when its system window is destroyed.
   ~DiscScene() override;
   // One frame: 0; 1 without a bitmap surface; otherwise the relaxation's failure code, with
-  // nothing drawn or presented.
+  // nothing drawn or presented. While the bitmap has a size but no pixels (no memory for it
+  // after a resize), no frame is made and the tick asks to be called again in kWaitMs: the lack
+  // is said once on stderr, the scene looks each time whether a resize brought pixels, makes the
+  // bitmap again every kWaitsPerRetry looks, and the frames go on from where they stopped once
+  // it exists.
   int32_t tick(float seconds) override;
+  static constexpr int32_t kWaitMs = 100;
+  static constexpr int32_t kWaitsPerRetry = 10;
 
   kxFont* font = nullptr;        // owned
   kxWindow* window = nullptr;    // the main window; not owned
   kxDrawBitmap* bitmap = nullptr;  // the window's drawable; not owned
+
+ private:
+  int32_t awaitPixels(int32_t width, int32_t height);
+  bool pixelsLacking = false;  // the lack was said and no frame was made since
+  int32_t waits = 0;           // looks since the bitmap was last made anew
 };

@@ -214,9 +214,7 @@ void choosePresenting() {
   }
   const bool x11Software = x11 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
                            SDL_BITSPERPIXEL(mode.format) >= 15;
-  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 ||
-                                    std::strcmp(driver, "dummy") == 0 ||
-                                    std::strcmp(driver, "evdev") == 0);
+  const bool invisible = driver && invisibleDriver(driver);
   // SDL reads this once, when the first window surface is asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11Software || invisible ? "0" : "1");
 }

@@ -228,6 +228,7 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
              0,
              watchX11Window(sdl)};
   SDL_GetWindowSize(sdl, &w.reportedWidth, &w.reportedHeight);
+  watchWaylandWindow(sdl);
   return handle;
 }
 
