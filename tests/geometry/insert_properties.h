@@ -30,6 +30,7 @@
 struct InsertionCase {
   Point2 corners[3];
   std::vector<Point2> points;
+  bool turnsClockwise = false;  // a known case where the plain predicates turn a face clockwise
 };
 
 // The program's bounding triangle for a surface of the given height in pixels.
@@ -237,8 +238,9 @@ inline std::string CheckInsertions(const InsertionCase& c) {
 }
 
 // A fixture file: '#' starts a comment; "height H" puts the bounding triangle on a surface H
-// pixels high (512 when absent); every other line is a point "x y", each read by strtof
-// (decimal, hexadecimal, nan, inf).
+// pixels high (512 when absent); "clockwise" marks a known case whose run the plain predicates
+// turn a face clockwise for; every other line is a point "x y", each read by strtof (decimal,
+// hexadecimal, nan, inf).
 inline bool LoadFixture(const std::string& path, InsertionCase* c, std::string* error) {
   std::ifstream in(path);
   if (!in) {
@@ -252,6 +254,10 @@ inline bool LoadFixture(const std::string& path, InsertionCase* c, std::string* 
     std::istringstream words(line);
     std::string a, b, extra;
     if (!(words >> a)) continue;
+    if (a == "clockwise") {
+      c->turnsClockwise = true;
+      continue;
+    }
     words >> b;
     if (a == "height" && !b.empty()) {
       height = std::atoi(b.c_str());
