@@ -10,6 +10,7 @@
 // SIGPIPE: the connection's own error handling then says the display was lost.
 #include <signal.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <deque>
@@ -38,17 +39,30 @@ constexpr size_t kInputLimit = 10000;
 
 volatile sig_atomic_t firstSignal = 0;  // the number of the first termination signal; 0: none
 
-// Looks at the queue and steps of the shutdown: the program's sign of life after a signal.
+// Looks at the queue and steps of the shutdown: the program's sign of life after a signal. A
+// program that waits on a display which still answers uses processor time as the answers come;
+// one blocked on a display that has stopped uses none.
 volatile sig_atomic_t progress = 0;
 volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
+volatile long long cpuChecked = 0;          // the process's processor time then, in microseconds
+volatile sig_atomic_t idleLooks = 0;        // looks in a row that found no sign of life
 
-// Within the second a session manager waits before it kills outright: the first look after half
-// a second, then every quarter of a second while the program still gets on.
-constexpr long kSignalGraceUs = 500000;
-constexpr long kRecheckUs = 250000;
+// Within the second a session manager waits before it kills outright: the first look after 0.4 s,
+// then every 0.2 s; two looks in a row without a sign of life end the program.
+constexpr long kSignalGraceUs = 400000;
+constexpr long kRecheckUs = 200000;
+constexpr long long kLiveCpuUs = 1000;  // processor time between looks that shows work going on
+constexpr int kIdleLooksToEnd = 2;
+
+long long cpuMicroseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);  // safe in a signal handler
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 void setDeadline(long microseconds) {
   progressChecked = progress;
+  cpuChecked = cpuMicroseconds();
   itimerval deadline = {};
   deadline.it_value.tv_usec = microseconds;
   setitimer(ITIMER_REAL, &deadline, nullptr);
@@ -61,11 +75,13 @@ extern "C" void onTerminationSignal(int number) {
   setDeadline(kSignalGraceUs);
 }
 
-// The program has not ended: while it still comes to its queue or gets on with its shutdown the
-// deadline moves on; once it has stopped, the first signal's default action ends it, as a second
-// signal would (its handler was reset when it came).
+// The program has not ended: while it still comes to its queue, gets on with its shutdown or
+// works, the deadline moves on; once it has stopped, the first signal's default action ends it,
+// as a second signal would (its handler was reset when it came).
 extern "C" void onSignalDeadline(int) {
-  if (progress != progressChecked) {
+  const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs;
+  idleLooks = live ? 0 : idleLooks + 1;
+  if (idleLooks < kIdleLooksToEnd) {
     setDeadline(kRecheckUs);
     return;
   }
