@@ -110,6 +110,9 @@ void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam se
 void dropMessagesOf(PlWindow window);
 // A sign of life for the deadline a termination signal set: the program still gets on.
 void noteProgress();
+// The connection to the display server (X11 or Wayland): a local server's process is noted, so
+// that a termination signal can tell a stopped server from a busy one.
+void noteDisplayConnection(int fd);
 // Calls off the deadline a termination signal set: nothing waits on the display any more.
 void endSignalDeadline();
 

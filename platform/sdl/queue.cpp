@@ -3,12 +3,15 @@
 // close requests) are taken before keyboard and mouse input, WM_QUIT and WM_PAINT when nothing
 // else is waiting; a termination signal (SIGINT, SIGTERM, SIGHUP) is a quit request taken before
 // anything else, so that the program ends at its next look at the queue however much waits. A
-// program that stops coming to its queue after the signal (blocked on a display that no longer
-// answers) is ended by the signal's default action within a second, so that one signal always
-// ends it; one that is still at work, however slow, is left to end by itself. A write to a
+// program that cannot end by itself after the signal, because its display server has stopped (or
+// has hung: nothing has moved for two seconds), is ended by the signal's default action, so that
+// one signal always ends it; one that is still at work, or waits on a busy server, is left to end
+// by itself. A write to a
 // connection the display has closed fails like any other write and never ends the process by
 // SIGPIPE: the connection's own error handling then says the display was lost.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -46,18 +49,42 @@ volatile sig_atomic_t progress = 0;
 volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
 volatile long long cpuChecked = 0;          // the process's processor time then, in microseconds
 volatile sig_atomic_t idleLooks = 0;        // looks in a row that found no sign of life
+volatile pid_t displayServer = 0;           // the local display server's process; 0: not known
 
-// Within the second a session manager waits before it kills outright: the first look after 0.4 s,
-// then every 0.2 s; two looks in a row without a sign of life end the program.
-constexpr long kSignalGraceUs = 400000;
-constexpr long kRecheckUs = 200000;
+// After a signal the program looks every 0.2 s: a stopped display server ends it at once (within
+// the second a session manager waits before it kills outright); a hung one, which may only be
+// busy (a large picture read back, a loaded machine), after two seconds without a sign of life.
+constexpr long kLookUs = 200000;
 constexpr long long kLiveCpuUs = 1000;  // processor time between looks that shows work going on
-constexpr int kIdleLooksToEnd = 2;
+constexpr int kIdleLooksToEnd = 10;
 
 long long cpuMicroseconds() {
   timespec now = {};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);  // safe in a signal handler
   return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Whether the display server's process is stopped (by SIGSTOP, or in a debugger), from its state
+// in /proc/<pid>/stat: the field after the parenthesised name. Only calls safe in a handler.
+bool displayServerStopped() {
+  const pid_t pid = displayServer;
+  if (pid <= 0) return false;
+  char path[32] = "/proc/";
+  char digits[12];
+  int count = 0;
+  for (pid_t rest = pid; rest > 0 && count < 11; rest /= 10) digits[count++] = '0' + rest % 10;
+  size_t at = 6;
+  while (count > 0) path[at++] = digits[--count];
+  for (const char* tail = "/stat"; *tail; ++tail) path[at++] = *tail;
+  path[at] = '\0';
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  char stat[512];
+  const ssize_t length = read(fd, stat, sizeof stat);
+  close(fd);
+  for (ssize_t i = length - 1; i > 0; --i)
+    if (stat[i] == ')') return i + 2 < length && (stat[i + 2] == 'T' || stat[i + 2] == 't');
+  return false;
 }
 
 void setDeadline(long microseconds) {
@@ -72,17 +99,16 @@ extern "C" void onTerminationSignal(int number) {
   signalled = 1;
   if (firstSignal) return;
   firstSignal = number;
-  setDeadline(kSignalGraceUs);
+  setDeadline(kLookUs);
 }
 
-// The program has not ended: while it still comes to its queue, gets on with its shutdown or
-// works, the deadline moves on; once it has stopped, the first signal's default action ends it,
-// as a second signal would (its handler was reset when it came).
+// The program has not ended: while it still can, the deadline moves on; once it cannot, the first
+// signal's default action ends it, as a second signal would (its handler was reset when it came).
 extern "C" void onSignalDeadline(int) {
   const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs;
   idleLooks = live ? 0 : idleLooks + 1;
-  if (idleLooks < kIdleLooksToEnd) {
-    setDeadline(kRecheckUs);
+  if (!displayServerStopped() && idleLooks < kIdleLooksToEnd) {
+    setDeadline(kLookUs);
     return;
   }
   static const char line[] = "orbwick: the display does not answer; ending without closing\n";
@@ -212,6 +238,14 @@ void dropMessagesOf(PlWindow window) {
 }
 
 void noteProgress() { progress = progress + 1; }
+
+void noteDisplayConnection(int fd) {
+  ucred peer = {};
+  socklen_t size = sizeof peer;
+  // A display reached over a network has no process here: then only the two seconds count.
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0)
+    displayServer = peer.pid;
+}
 
 void endSignalDeadline() {
   const itimerval none = {};

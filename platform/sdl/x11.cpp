@@ -76,6 +76,7 @@ unsigned long watchX11Window(SDL_Window* window) {
     std::snprintf(displayName, sizeof displayName, "%s", DisplayString(info.info.x11.display));
     sdlErrorHandler = XSetErrorHandler(onError);
     XSetIOErrorHandler(onConnectionLost);
+    noteDisplayConnection(ConnectionNumber(info.info.x11.display));
     handlersSet = true;
   }
   return info.info.x11.window;
