@@ -4,6 +4,9 @@
 
 #include "platform/types.h"
 
+// C linkage: the seam has C names, which tests can wrap when they link.
+extern "C" {
+
 // The thread's message queue.
 struct PlMessage {
   PlWindow window;
@@ -74,3 +77,5 @@ void plSetLastError(uint32_t code);
 char* plFormatSystemMessage(uint32_t flags, uint32_t code, uint32_t language);
 void plFreeText(char* text);
 int32_t plMessageBox(PlWindow owner, const char* text, const char* caption, uint32_t style);
+
+}  // extern "C"

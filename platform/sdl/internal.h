@@ -1,19 +1,15 @@
-// Shared by the files of the SDL2 backend: the window records, device contexts and drawing
-// objects, video start-up, the last error with its detail, and the key and code-page tables.
+// Shared by the files of the SDL2 driver: the display's windows, video start-up, presenting,
+// X11's specifics, the termination signals and the key table.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/driver.h"
 
 namespace sdlbackend {
-
-// Sets the last error; the detail (e.g. SDL's own reason) is appended to the code's text.
-void fail(uint32_t code, const std::string& detail = std::string());
 
 // ---- video (video.cpp) ------------------------------------------------------------------------
 // Starts SDL's video on first need. Refuses the offscreen and dummy drivers unless the user
@@ -21,6 +17,7 @@ void fail(uint32_t code, const std::string& detail = std::string());
 // `problem` says why.
 bool startVideo(std::string* problem);
 bool videoStarted();
+void stopVideo();
 
 // ---- what stands in the way of a display (display_check.cpp) ----------------------------------
 // SDL's drivers that show nothing on a screen ("evdev" is the dummy driver with input).
@@ -55,33 +52,30 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas);
 void showCanvas(SDL_Window* window, const SDL_Rect& rect);
 // `count` pixels of 32 bits (blue, green, red, unused bytes) as the nearest colour-map entries.
 void mapToPalette(const uint8_t* from, uint8_t* to, int32_t count);
+bool present(PlWindow window, const PlPicture& picture, const PlRect& source, int32_t x,
+             int32_t y);
 
 // ---- windows (windows.cpp) --------------------------------------------------------------------
-struct Window {
-  PlWindow handle;
-  SDL_Window* sdl;
-  uint32_t sdlId;
-  PlWindowProc procedure;
-  intptr_t userData;
-  PlRect outer;  // the outer rectangle asked for, applied once the frame is known
-  bool visible;
-  bool framed;  // the client has been fitted into the outer rectangle's frame
-  bool destroying;
-  PlRect invalid;  // the part of the client waiting for WM_PAINT; empty when none
-  int32_t reportedWidth, reportedHeight;  // client size last given in WM_SIZE
-  unsigned long xWindow;                  // the X11 window; 0 on other drivers
-};
-Window* findWindow(PlWindow window);  // null for none or a destroyed window
-Window* findWindowById(uint32_t sdlId);
-// The first window, in creation order, with a pending paint that `window` (null: any) admits.
-Window* windowToPaint(PlWindow window);
-void invalidateClient(Window* window);
-// Reports a changed client size: WM_SIZE sent at once (send) or queued, and the whole client
-// invalidated. Nothing when the size is the one last reported.
-void noteClientSize(Window* window, bool send);
+bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem);
+void destroyWindow(PlWindow window);
+void showWindow(PlWindow window, PlShow how);
+void placeWindow(PlWindow window, const PlRect& outer);
+PlFrame frame(PlWindow window);
+SDL_Window* sdlWindowOf(PlWindow window);  // null for none
+PlWindow windowById(uint32_t sdlId);       // null for none
 void destroyAllWindows();
-// Destroys, as after a close, every window that another client destroyed.
-void destroyWindowsGone();
+// Each window that another client destroyed, once.
+bool nextGoneWindow(PlWindow* window);
+
+// ---- events (events.cpp) ----------------------------------------------------------------------
+bool nextEvent(PlEvent* event, uint32_t timeoutMs);
+// A sign of life for the deadline a termination signal set: the program still gets on.
+void noteProgress();
+// The connection to the display server (X11 or Wayland): a local server's process is noted, so
+// that a termination signal can tell a stopped server from a busy one.
+void noteDisplayConnection(int fd);
+// Calls off the deadline a termination signal set: nothing waits on the display any more.
+void endSignalDeadline();
 
 // ---- X11 (x11.cpp) ------------------------------------------------------------------------------
 // Before SDL's video starts: makes SDL use the screen that DISPLAY names. The connection it opens
@@ -105,50 +99,17 @@ void watchWaylandWindow(SDL_Window* window);
 // a quit, when it tells it at all.
 void endIfWaylandLost();
 
-// ---- queue (queue.cpp) ------------------------------------------------------------------------
-void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
-void dropMessagesOf(PlWindow window);
-// A sign of life for the deadline a termination signal set: the program still gets on.
-void noteProgress();
-// The connection to the display server (X11 or Wayland): a local server's process is noted, so
-// that a termination signal can tell a stopped server from a busy one.
-void noteDisplayConnection(int fd);
-// Calls off the deadline a termination signal set: nothing waits on the display any more.
-void endSignalDeadline();
-
-// ---- drawing objects and device contexts (gdi.cpp) ----------------------------------------------
-enum class GdiKind { Bitmap, Font, Brush };
-struct GdiObject {
-  explicit GdiObject(GdiKind k) : kind(k) {}
-  virtual ~GdiObject() = default;
-  GdiKind kind;
-};
-enum class DcKind { Screen, Window, Memory };
-struct Dc {
-  DcKind kind;
-  PlWindow window;                         // DcKind::Window only
-  std::shared_ptr<GdiObject> selected[3];  // by GdiKind
-  int32_t backgroundMode;
-};
-Dc* findDc(PlDC dc);
-PlDC makeWindowDc(PlWindow window);
-PlGdiObject addObject(std::shared_ptr<GdiObject> object);  // registers it and gives its handle
-void releaseAllObjects();
-
 // ---- text (text.cpp) --------------------------------------------------------------------------
-// After the drawing objects: stops FreeType, and fontconfig when it was used.
+PlFace openFace(const PlLogFont& request, std::string* problem);
+void closeFace(PlFace face);
+uint32_t glyph(PlFace face, uint32_t code, const PlMat2& transform, PlGlyphMetrics* metrics,
+               uint32_t bufferSize, void* buffer);
+void kerningPairs(PlFace face, std::vector<PlKerningPair>* pairs);
+// After the faces: stops FreeType, and fontconfig when it was used.
 void shutdownText();
 
-// ---- keys and code page (keys.cpp, codepage.cpp) ------------------------------------------------
-// A key event as WM_KEYDOWN, WM_SYSKEYDOWN or WM_KEYUP with its virtual-key code and key flags.
-void keyMessage(const SDL_KeyboardEvent& key, uint32_t* message, PlWParam* virtualKey,
-                PlLParam* flags);
-// The character TranslateMessage makes of a key that types no text (Enter, Tab, Escape,
-// Backspace, Ctrl+letter), or 0.
-uint32_t controlCharacter(PlWParam virtualKey, uint16_t modifiers);
-// The ANSI code page (1252): Unicode of a byte, 0 when the byte has none; byte of a code
-// point, -1 when the page has none.
-uint32_t ansiToUnicode(uint8_t byte);
-int32_t unicodeToAnsi(uint32_t codePoint);
+// ---- keys (keys.cpp) --------------------------------------------------------------------------
+// The virtual-key code of an SDL key, 0 for none.
+uint8_t virtualKeyOf(SDL_Keycode key);
 
 }  // namespace sdlbackend

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/shutdown.h"
+#include "platform/sdl/signals.h"
 
 namespace {
 
