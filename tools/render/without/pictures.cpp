@@ -3,6 +3,7 @@
 // as in every build.
 #include <string>
 
+#include "tools/render/frame_scaler.h"
 #include "tools/render/outputs.h"
 #include "tools/render/video.h"
 
@@ -27,3 +28,13 @@ bool VideoEncoder::Add(const uint32_t*, std::string* error) {
 }
 
 bool VideoEncoder::Finish(std::string* error) { return Add(nullptr, error); }
+
+// Nothing is ever scaled: the video's encoder refuses before a frame is made.
+FrameScaler::~FrameScaler() = default;
+bool FrameScaler::Open(int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t) {
+  sourceWidth_ = sourceWidth;
+  sourceHeight_ = sourceHeight;
+  width_ = width;
+  return context_ == nullptr;  // this build has no scaling context to make
+}
+void FrameScaler::Scale(const uint32_t*, uint32_t*) const {}
