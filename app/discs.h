@@ -45,6 +45,10 @@ class DiscSet {
 // True until the first relaxation step that gets past the neighbour lists.
 extern bool firstFrame;
 
+// The y of the bounding triangle's corner (10000, y) on a surface of that height in pixels: half
+// the height, within the heights at which the triangle holds the discs' square (app/relax.cpp).
+float boundingCornerHeight(int32_t surfaceHeight);
+
 // Draws one anti-aliased, alpha-blended disc into the surface, clipped to it (app/render.cpp).
 void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour);
 

@@ -7,7 +7,7 @@ window_pkgs="build-essential cmake pkg-config
   libsdl2-dev libx11-dev libxext-dev libxcb1-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2"
 build_pkgs="$window_pkgs libpng-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
 test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11-utils imagemagick
-  clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri
+  clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libgmp-dev
   dpkg-dev file lintian appstream desktop-file-utils man-db git"
 run_pkgs="libegl1 libgl1-mesa-dri"
 package_pkgs="dpkg-dev file"

@@ -111,6 +111,19 @@ TEST_F(RenderToolTest, BadArgumentsExitTwoWithOneLineAndWriteNothing) {
       {"--video", "missing/v.mkv"},
       {"--video", ""},
       {"--quiet=yes"},
+      // An option given twice would silently lose its first value.
+      {"--frames", "3", "--frames", "4"},
+      {"--size", "64x48", "--size=32x32"},
+      {"--state", "a.jsonl", "--state", "b.jsonl"},
+      {"--png", "a-%d.png", "--png", "b-%d.png"},
+      {"--video", "v.mkv", "--fps", "30", "--fps", "24"},
+      {"--hash", "--hash"},
+      // An option of an output that is not asked for would do nothing.
+      {"--fps", "30"},
+      {"--video-size", "64x48"},
+      {"--video-every", "2"},
+      {"--state-every", "2"},
+      {"--png-every", "2", "--state", "s.jsonl"},
       // Standard output carries one output at most.
       {"--hash", "--state", "-"},
       {"--metrics", "-", "--video", "-"},
