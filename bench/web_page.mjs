@@ -1,5 +1,5 @@
-// The WebAssembly tick in headless Chromium: the page (tests/web's module, the scene on the
-// in-memory backend) runs unpaced, and the page's own clock (performance.now() around each pass
+// The WebAssembly tick in headless Chromium: the page (the program on the web driver) runs
+// unpaced, and the page's own clock (performance.now() around each pass
 // of the main loop: the tick and the picture put on the canvas) times frames 451 to 550. Their
 // mean goes out as Google Benchmark JSON, rows web/tick/WxH/500, for bench/report.py to set
 // against the native one-thread tick of the same run (a mean too). The page's clock counts in

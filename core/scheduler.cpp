@@ -5,6 +5,7 @@
 #include "core/heap.h"
 #include "core/process_order.h"
 #include "core/result.h"
+#include "platform/entry.h"
 #include "platform/time.h"
 #include "platform/types.h"
 #include "platform/windows.h"
@@ -94,8 +95,18 @@ bool kxStep(uint32_t sleepMs) {
   return !kxStopRequested;
 }
 
+namespace {
+
+// The idle sleep of the loop that kxRun started. It outlives kxRun's frame: a host that runs
+// the passes itself calls them after kxRun has handed the loop over.
+uint32_t loopSleepMs = 0;
+
+bool loopPass(void*) { return kxStep(loopSleepMs); }
+
+}  // namespace
+
 int32_t kxRun(uint32_t sleepMs) {
-  while (kxStep(sleepMs)) {
-  }
+  loopSleepMs = sleepMs;
+  plRunLoop(loopPass, nullptr);
   return kxOk;
 }

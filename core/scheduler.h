@@ -64,5 +64,6 @@ int32_t kxRemoveCallbacks(void* object);      // deletes every callback bound to
 // dispatched or kxStopRequested is set. A host that must get control back between passes calls
 // it once per turn of its own loop instead of kxRun.
 bool kxStep(uint32_t sleepMs);
-// The main loop: kxStep until it answers false; then 0.
+// The main loop: kxStep until it answers false; then 0. Where the display's host runs the
+// passes itself (plRunLoop), it calls kxStep from then on and kxRun does not return.
 int32_t kxRun(uint32_t sleepMs);

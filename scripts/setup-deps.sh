@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Orbwick need, when any is missing.
-# Usage: scripts/setup-deps.sh [build|test|run|bench|package]...   (no argument: everything)
+# Usage: scripts/setup-deps.sh [build|test|run|bench|package|web]...   (no argument: everything)
 set -eu
 
 window_pkgs="build-essential cmake pkg-config
@@ -11,11 +11,12 @@ test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11
   dpkg-dev file lintian appstream desktop-file-utils man-db git emscripten chromium"
 run_pkgs="libegl1 libgl1-mesa-dri"
 package_pkgs="dpkg-dev file"
+web_pkgs="cmake make emscripten"
 bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb
   python3 emscripten chromium libgtest-dev"
 
 want=""
-[ $# -eq 0 ] && set -- build test run bench package
+[ $# -eq 0 ] && set -- build test run bench package web
 for group in "$@"; do
   case "$group" in
     build) want="$want $build_pkgs" ;;
@@ -23,6 +24,7 @@ for group in "$@"; do
     run) want="$want $window_pkgs $run_pkgs" ;;
     bench) want="$want $build_pkgs $bench_pkgs" ;;
     package) want="$want $build_pkgs $package_pkgs" ;;
+    web) want="$want $web_pkgs" ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -96,9 +96,10 @@ cases=(
   "platform/desktop/gdi.cpp|#include \"platform/headless/headless.h\"|fail"
   "platform/desktop/gdi.cpp|#include \"platform/driver.h\"|pass"
   "platform/sdl/text.cpp|#include <ft2build.h>|pass"
-  "platform/web/page/opaque_rgba.cpp|#include \"platform/web/page/shell.h\"|pass"
-  "platform/web/page/opaque_rgba.cpp|#include \"platform/headless/headless.h\"|fail"
-  "platform/web/page/opaque_rgba.cpp|#include \"app/scene.h\"|fail"
+  "platform/web/driver.cpp|#include \"platform/web/shell.h\"|pass"
+  "platform/web/driver.cpp|#include \"platform/headless/headless.h\"|fail"
+  "platform/web/driver.cpp|#include \"platform/desktop/internal.h\"|fail"
+  "platform/web/entry/process_entry.cpp|#include \"core/scheduler.h\"|fail"
 )
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

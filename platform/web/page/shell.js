@@ -1,12 +1,13 @@
-// The page's shell, given to emcc with --pre-js: it reads the page's query options, sizes the
-// canvas (the whole viewport, or exactly size=WxH CSS pixels) and follows its size, shows each
-// frame the module presents with full alpha, shows the module's messages as a line of text, and
-// runs the module's main loop one pass per display refresh (requestAnimationFrame, which a
-// hidden tab does not call), or with `unpaced` as many passes as fit in about 10 ms of each.
+// The page's shell, given to emcc with --pre-js: it reads the page's query options and hands
+// them to the program as its command line, sizes the canvas (the whole viewport, or exactly
+// size=WxH CSS pixels), puts the blocks the program presents on it with full alpha, shows the
+// program's messages as a line of text, and, once the program has started its main loop, runs
+// the loop's passes one per display refresh (requestAnimationFrame, which a hidden tab does not
+// call), or with `unpaced` as many as fit in about 10 ms of each.
 //
-// The module supplies main() (its set-up), orbwick_pass() (one pass of the main loop: non-zero
-// while the loop goes on) and, optionally, orbwick_resize(width, height); it calls the shell
-// through shell_library.js.
+// The module supplies main() (the program's entry, which asks for the loop through
+// shellStart) and orbwick_pass() (one pass of the main loop: non-zero while the loop goes on);
+// it calls the shell through shell_library.js.
 var OrbwickPage = (function () {
   'use strict';
   var kLargestSide = 32768;
@@ -52,7 +53,6 @@ var OrbwickPage = (function () {
     canvas: null,
   };
   var context = null;
-  var shownWidth = 0, shownHeight = 0;  // the canvas's size as the module last heard it
   var presented = false;
 
   function canvas() {
@@ -77,18 +77,23 @@ var OrbwickPage = (function () {
     return [Math.max(1, Math.round(c.clientWidth)), Math.max(1, Math.round(c.clientHeight))];
   };
 
-  // A picture of width x height RGBA pixels from byte `at` of `buffer` (the module's memory),
-  // rows top first with no gaps.
-  page.present = function (buffer, at, width, height) {
+  // A block of width x height RGBA pixels from byte `at` of `buffer` (the module's memory),
+  // rows top first with no gaps, put at (x, y) of a canvas of canvasWidth x canvasHeight pixels.
+  page.present = function (buffer, at, width, height, x, y, canvasWidth, canvasHeight) {
     var c = canvas();
-    if (c.width !== width || c.height !== height) {
-      c.width = width;
-      c.height = height;
+    if (c.width !== canvasWidth || c.height !== canvasHeight) {
+      c.width = canvasWidth;
+      c.height = canvasHeight;
     }
     if (!context) context = c.getContext('2d', {alpha: false});
     context.putImageData(new ImageData(new Uint8ClampedArray(buffer, at, width * height * 4),
-                                       width, height), 0, 0);
+                                       width, height), x, y);
     presented = true;
+  };
+
+  // Whether nothing of the page can be seen.
+  page.hidden = function () {
+    return document.hidden;
   };
 
   // A message of the module: one line of text in place of the canvas.
@@ -100,14 +105,6 @@ var OrbwickPage = (function () {
     c.style.display = 'none';
   };
 
-  function tellSize() {
-    var size = page.canvasSize();
-    if (size[0] === shownWidth && size[1] === shownHeight) return;
-    shownWidth = size[0];
-    shownHeight = size[1];
-    if (Module['_orbwick_resize']) Module['_orbwick_resize'](shownWidth, shownHeight);
-  }
-
   function stop() {
     page.stopped = true;
   }
@@ -117,7 +114,6 @@ var OrbwickPage = (function () {
     if (page.stopped) return;
     var end = performance.now() + kUnpacedBudgetMs;
     do {
-      tellSize();
       presented = false;
       var before = performance.now();
       var goesOn = Module['_orbwick_pass']();
@@ -128,17 +124,15 @@ var OrbwickPage = (function () {
     requestAnimationFrame(turn);
   }
 
+  // The program has started its main loop: its passes run from the next refresh on.
   page.start = function () {
-    var size = page.canvasSize();
-    shownWidth = size[0];
-    shownHeight = size[1];
     requestAnimationFrame(turn);
   };
 
   return page;
 })();
 
-Module['arguments'] = OrbwickPage.options.seed === null ? [] : ['--seed', String(OrbwickPage.options.seed)];
-Module['postRun'] = [function () {
-  if (EXITSTATUS === 0 || EXITSTATUS === undefined) OrbwickPage.start();
-}];
+// The query options the program takes on its command line.
+Module['arguments'] = (OrbwickPage.options.seed === null ? []
+                       : ['--seed', String(OrbwickPage.options.seed)])
+    .concat(OrbwickPage.options.unpaced ? ['--unpaced'] : []);

@@ -1,18 +1,24 @@
 // The page's shell as the module sees it, given to emcc with --js-library: the functions of
-// shell.h, each handed to OrbwickPage (shell.js).
+// platform/web/shell.h, each handed to OrbwickPage (shell.js).
 mergeInto(LibraryManager.library, {
   shellCanvasSize: function (width, height) {
     var size = OrbwickPage.canvasSize();
     HEAP32[width >> 2] = size[0];
     HEAP32[height >> 2] = size[1];
   },
-  shellPresent: function (rgba, width, height) {
-    OrbwickPage.present(HEAPU8.buffer, rgba, width, height);
+  shellPresent: function (rgba, width, height, x, y, canvasWidth, canvasHeight) {
+    OrbwickPage.present(HEAPU8.buffer, rgba, width, height, x, y, canvasWidth, canvasHeight);
   },
   shellMessage: function (text) {
     OrbwickPage.showMessage(UTF8ToString(text));
   },
   shellNow: function () {
     return performance.now();
+  },
+  shellHidden: function () {
+    return OrbwickPage.hidden() ? 1 : 0;
+  },
+  shellStart: function () {
+    OrbwickPage.start();
   },
 });

@@ -1,6 +1,6 @@
 // The bitmap's words as the canvas's opaque RGBA bytes. The loop is plain, and compiles to
 // WebAssembly SIMD shuffles where the build has them.
-#include "platform/web/page/opaque_rgba.h"
+#include "platform/web/opaque_rgba.h"
 
 void webOpaqueRgba(const uint32_t* words, uint32_t* rgba, size_t count) {
   for (size_t i = 0; i < count; ++i) {

@@ -1,0 +1,23 @@
+// The page's shell as the WebAssembly module calls it (page/shell_library.js, page/shell.js):
+// the canvas's size, showing a block of a picture on it, a line of text, the page's clock,
+// whether the page can be seen, and the start of the page's loop.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// The canvas's size in CSS pixels, as laid out (or as size=WxH asked).
+void shellCanvasSize(int32_t* width, int32_t* height);
+// Puts width x height RGBA pixels (rows top first, no gaps) at (x, y) of the canvas, whose
+// pixels are first made canvasWidth x canvasHeight where they are not.
+void shellPresent(const uint32_t* rgba, int32_t width, int32_t height, int32_t x, int32_t y,
+                  int32_t canvasWidth, int32_t canvasHeight);
+// Shows one line of text in place of the canvas.
+void shellMessage(const char* text);
+// performance.now(): milliseconds on the page's clock.
+double shellNow();
+// Non-zero while the page cannot be seen (a hidden tab, a minimised window).
+int32_t shellHidden();
+// Starts the page's loop: from the next display refresh on, it calls orbwick_pass().
+void shellStart();
+}
