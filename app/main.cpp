@@ -1,6 +1,11 @@
-// The program's entry: start the framework, run the one scene until its window is closed, shut
-// the framework down.
+// The program's entry: read the command line, start the framework, run the one scene until its
+// window is closed, shut the framework down.
+#include <cstdio>
+
+#include "app/options.h"
 #include "app/scene.h"
+#include "app/seed.h"
+#include "platform/draw.h"
 #include "platform/entry.h"
 #include "platform/types.h"
 #include "platform/windows.h"
@@ -21,9 +26,31 @@ void releaseUnshown(DiscScene& scene) {
   }
 }
 
+// --help and --version: the text on stdout; 1 when it could not be written whole.
+int printed(const char* text) {
+  const bool written = std::fputs(text, stdout) >= 0;
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
 }  // namespace
 
-int WinMain(PlInstance instance, PlInstance, char*, int) {
+int WinMain(PlInstance instance, PlInstance, char* commandLine, int) {
+  ProgramOptions options;
+  char problem[256];
+  if (!parseProgramOptions(commandLine, &options, problem, sizeof problem)) {
+    std::fprintf(stderr, "orbwick: %s\n", problem);
+    return 2;
+  }
+  if (options.help) return printed(kProgramUsage);
+  if (options.version) return printed("orbwick " ORB_VERSION "\n");
+  if (options.seed.given) {
+    const uint32_t seed = resolveSeed(options.seed);
+    if (options.seed.random) std::fprintf(stderr, "orbwick: seed %u\n", seed);
+    seedLayout(seed);
+  }
+  // One frame per display refresh unless asked otherwise: the loop itself presents as often as
+  // it passes.
+  plSetSwapInterval(options.unpaced ? 0 : 1);
   kxStartup(instance);
   int result = 0;
   {

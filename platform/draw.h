@@ -37,6 +37,12 @@ bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t hei
                    int32_t sourceX, int32_t sourceY, uint32_t rasterOp, PlRowsTask draw,
                    void* context);
 int32_t plGetDeviceCaps(PlDC dc, int32_t index);
+// How often a window's presents may show a new picture, for the windows made from now on, as
+// a swap interval: 1, one present per display refresh (a present waits for the next one, in
+// step with the display's vertical sync where it has one, else on a schedule at the display's
+// rate, 60 Hz where none is known); 0, every present shows at once. 0 until set. False, and
+// nothing changed, for any other value. A backend without a display never waits.
+bool plSetSwapInterval(int32_t interval);
 
 PlDrawDib plDrawDibOpen();
 bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t width,

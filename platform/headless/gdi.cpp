@@ -334,6 +334,11 @@ int32_t plGetDeviceCaps(PlDC dc, int32_t index) {
   return index == PL_BITSPIXEL ? displayDepth : 0;
 }
 
+bool plSetSwapInterval(int32_t interval) {
+  record("SetSwapInterval", {interval});
+  return interval == 0 || interval == 1;
+}
+
 PlDrawDib plDrawDibOpen() {
   record("DrawDibOpen", {});
   if (shouldFail("DrawDibOpen")) return nullptr;

@@ -39,10 +39,21 @@ void endPresenting(SDL_Window* window);
 // Bits per pixel of the screen the last window was made on (32 before the first window).
 int32_t screenDepth();
 bool windowCanvas(SDL_Window* window, Canvas* canvas);
-// Shows a rectangle of the window's canvas on the screen.
+// Shows a rectangle of the window's canvas on the screen, at the pace the swap interval asks for.
 void showCanvas(SDL_Window* window, const SDL_Rect& rect);
+// Whether the window's presents wait for the display's vertical sync themselves (SDL's renderer
+// with its vsync in effect).
+bool presentsInStep(SDL_Window* window);
 // `count` pixels of 32 bits (blue, green, red, unused bytes) as the nearest colour-map entries.
 void mapToPalette(const uint8_t* from, uint8_t* to, int32_t count);
+
+// ---- pace (pace.cpp) ---------------------------------------------------------------------------
+// Before a present: waits for the window's next deadline while taking messages, unless the swap
+// interval is 0 or the present waits for the vertical sync itself.
+void paceShow(SDL_Window* window);
+void forgetPace(SDL_Window* window);
+// Whether presents are paced (a swap interval of 1).
+bool pacedPresents();
 
 // ---- windows (windows.cpp) --------------------------------------------------------------------
 struct Window {
@@ -77,12 +88,20 @@ void honourX11Screen();
 // Watches the connection of an SDL window's display (the first call sets the error handlers) and
 // the window itself; its X11 id, or 0 when SDL's driver is not X11.
 unsigned long watchX11Window(SDL_Window* window);
+// The file descriptor of the X11 connection of the windows watched so far; -1 before the first.
+int x11ConnectionFd();
 // Whether a request on the window failed because it no longer exists.
 bool x11WindowGone(unsigned long id);
 // SDL_DestroyWindow, also for a window whose X11 window (id) is gone.
 void destroySdlWindow(SDL_Window* window, unsigned long id);
 
 // ---- queue (queue.cpp) ------------------------------------------------------------------------
+// Takes what the system has for the queue; true when a message must be handled at once: a
+// termination signal, a quit request, or a posted one (a close, a size change).
+bool takeUrgentMessages();
+// Sleeps until `deadline` (seconds of SDL's counter) at most: sooner when the display's
+// connection has something for the queue or a termination signal comes.
+void sleepForMessages(double deadline);
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
 void dropMessagesOf(PlWindow window);
 

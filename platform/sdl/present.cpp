@@ -252,6 +252,7 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
 }
 
 void endPresenting(SDL_Window* window) {
+  forgetPace(window);
   unshareWindow(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
@@ -292,8 +293,20 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
   return true;
 }
 
+bool presentsInStep(SDL_Window* window) {
+  auto streamed = streamedWindows().find(window);
+  SDL_Renderer* renderer = streamed != streamedWindows().end() ? streamed->second.renderer
+                           : mappedWindows().count(window) || sharedWindow(window)
+                               ? nullptr
+                               : SDL_GetRenderer(window);  // a window surface's own, if any
+  SDL_RendererInfo info;
+  return renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+         (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
 void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
   if (!window || rect.w <= 0 || rect.h <= 0) return;
+  paceShow(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
     showStreamed(streamed->second, rect);

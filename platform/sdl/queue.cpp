@@ -3,8 +3,10 @@
 // close requests) are taken before keyboard and mouse input, WM_QUIT and WM_PAINT when nothing
 // else is waiting; a termination signal (SIGINT, SIGTERM, SIGHUP) is a quit request taken before
 // anything else, so that the program ends at its next look at the queue however much waits.
+#include <poll.h>
 #include <signal.h>
 
+#include <cmath>
 #include <deque>
 
 #include "platform/sdl/internal.h"
@@ -143,6 +145,30 @@ void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam se
 void dropMessagesOf(PlWindow window) {
   for (std::deque<PlMessage>* q : {&posted(), &input()})
     for (auto it = q->begin(); it != q->end();) it = it->window == window ? q->erase(it) : it + 1;
+}
+
+bool takeUrgentMessages() {
+  pump();
+  return signalled || quitPending || !posted().empty();
+}
+
+void sleepForMessages(double deadline) {
+  // The signals stay blocked from the look at the flag until the sleep begins, which unblocks
+  // them: one that comes in between ends the sleep instead of being missed.
+  sigset_t termination, before;
+  sigemptyset(&termination);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&termination, number);
+  pthread_sigmask(SIG_BLOCK, &termination, &before);
+  const double left =
+      deadline - static_cast<double>(SDL_GetPerformanceCounter()) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
+  if (!signalled && left > 0) {
+    const double whole = std::floor(left);
+    const timespec wait{static_cast<time_t>(whole), static_cast<long>((left - whole) * 1e9)};
+    pollfd connection{x11ConnectionFd(), POLLIN, 0};
+    ppoll(&connection, connection.fd >= 0 ? 1 : 0, &wait, &before);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void catchTerminationSignals() {

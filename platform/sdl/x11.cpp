@@ -20,6 +20,7 @@ namespace {
 
 XErrorHandler sdlErrorHandler = nullptr;
 bool handlersSet = false;
+int connectionFd = -1;
 // Copied when the handlers are set: with the connection gone its own record may not be read.
 char displayName[256] = "";
 
@@ -67,12 +68,15 @@ unsigned long watchX11Window(SDL_Window* window) {
   ourWindows().insert(info.info.x11.window);
   if (!handlersSet) {
     std::snprintf(displayName, sizeof displayName, "%s", DisplayString(info.info.x11.display));
+    connectionFd = ConnectionNumber(info.info.x11.display);
     sdlErrorHandler = XSetErrorHandler(onError);
     XSetIOErrorHandler(onConnectionLost);
     handlersSet = true;
   }
   return info.info.x11.window;
 }
+
+int x11ConnectionFd() { return connectionFd; }
 
 bool x11WindowGone(unsigned long id) { return id != 0 && goneWindows().count(id) != 0; }
 

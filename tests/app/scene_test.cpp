@@ -271,3 +271,67 @@ TEST(EntryTest, AnyOneRefusedSetUpAllocationStillEndsCleanly) {
   EXPECT_GT(setUpAllocations, 0u);
   clearProcessFlags();
 }
+
+// The command line through the entry: what each answers, on which stream, and whether the
+// framework started and a window was made at all; the pace it asks of the presents.
+TEST(EntryTest, TheCommandLineIsAnsweredBeforeAnyWindowIsMade) {
+  struct Case {
+    const char* line;
+    int result;
+    const char* out;     // what stdout starts with; null: nothing
+    const char* err;     // what stderr starts with; null: nothing
+    bool window;         // whether the program ran its window
+    int swapInterval;    // what it asked of the presents; -1: nothing
+  } cases[] = {
+      {"--help", 0, "usage: orbwick [options]\n", nullptr, false, -1},
+      {"--version", 0, "orbwick " ORB_VERSION "\n", nullptr, false, -1},
+      {"--help --unpaced", 0, "usage: orbwick", nullptr, false, -1},
+      {"--bogus", 2, nullptr, "orbwick: unknown option '--bogus' (see orbwick --help)\n", false, -1},
+      {"--window-id 0", 2, nullptr, "orbwick: --window-id needs an X11 window id", false, -1},
+      {"--seed x", 2, nullptr, "orbwick: --seed needs a number", false, -1},
+      {"", 0, nullptr, nullptr, true, 1},
+      {"--unpaced", 0, nullptr, nullptr, true, 0},
+      {"--seed random", 0, nullptr, "orbwick: seed ", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    headless::reset();
+    clearProcessFlags();
+    const int64_t heapBefore = kxHeapLive();
+    int runs = 0;
+    ASSERT_EQ(kxAddCallback(new Probe(&runs, &postCloseToFirstWindow)), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = WinMain(testInstance(), nullptr, const_cast<char*>(c.line), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    if (c.out) {
+      EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    } else {
+      EXPECT_EQ(out, "");
+    }
+    if (c.err) {
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(headless::windows().empty(), !c.window);
+    EXPECT_EQ(runs > 0, c.window);
+    const auto intervals = headless::callsNamed("SetSwapInterval");
+    if (c.swapInterval < 0) {
+      EXPECT_TRUE(intervals.empty());
+    } else {
+      ASSERT_EQ(intervals.size(), 1u);
+      EXPECT_EQ(intervals[0].args.at(0), c.swapInterval);
+      EXPECT_LT(indexOf("SetSwapInterval"), indexOf("CreateWindow"))
+          << "asked for before the window is made";
+    }
+    kxRemoveCallbacks(nullptr);  // the probe, where the loop never ran
+    kxCallbackList.Clear();
+    EXPECT_EQ(kxStartCount, 0);
+    EXPECT_EQ(kxHeapLive(), heapBefore);
+  }
+  clearProcessFlags();
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The window's pace as a user meets it, in a real X server (Xvfb under openbox): by default one
+# frame per display refresh (Xvfb tells no rate: 60 Hz), with --unpaced as many as the machine
+# makes. Frames are counted from outside, through the X server's damage reports on the window
+# (orb-frame-count). The bounds are wide, to hold on a loaded two-core machine; the exact rates
+# are the benchmark's. Also the command line's answers, which open no window.
+# Usage: tests/e2e/pace_test.sh <orbwick> <orb-frame-count> <captures-dir>
+set -u
+orbwick=$1
+frame_count=$2
+
+. "$(dirname "$0")/xsession.sh" "$3" xdotool xwininfo
+start_x 1280x1024
+
+# ---- the command line: answered on the right stream, with its code, before any window -----------
+# Without a display a window could not open (code 1): these codes show none was tried.
+check_answer() {
+  local expect_rc=$1 stream=$2 first_line=$3 rc
+  shift 3
+  env -u DISPLAY -u WAYLAND_DISPLAY "$orbwick" "$@" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  [ "$rc" -eq "$expect_rc" ] || fail "orbwick $* exited with $rc, expected $expect_rc: $(cat "$tmp/err")"
+  local other=err
+  [ "$stream" = err ] && other=out
+  [ -s "$tmp/$other" ] && fail "orbwick $* wrote on std$other: $(cat "$tmp/$other")"
+  [ "$(head -1 "$tmp/$stream")" = "$first_line" ] ||
+    fail "orbwick $*: std$stream begins '$(head -1 "$tmp/$stream")', expected '$first_line'"
+  if [ "$stream" = err ]; then
+    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "orbwick $*: more than one line on stderr"
+  fi
+  echo "orbwick $*: code $rc, '$first_line'"
+}
+check_answer 0 out "usage: orbwick [options]" --help
+check_answer 0 out "orbwick $(sed -n 's/^project(Orbwick VERSION \([0-9.]*\).*/\1/p' \
+  "$(dirname "$0")/../../CMakeLists.txt")" --version
+check_answer 2 err "orbwick: unknown option '--frobnicate' (see orbwick --help)" --frobnicate
+check_answer 2 err "orbwick: --window-id needs an X11 window id, decimal or 0x hexadecimal, not 'nope'" \
+  --window-id nope
+check_answer 2 err "orbwick: --seed needs a number from 0 to 4294967295 or 'random', not '-3'" --seed -3
+
+# ---- frames in two seconds, paced and unpaced ----------------------------------------------------
+find_window() { client=$(xdotool search --onlyvisible --name '^Orbwick$' 2>/dev/null) && [ -n "$client" ]; }
+start_orbwick() {
+  env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$orbwick" "$@" >"$tmp/orbwick.out" 2>"$tmp/orbwick.err" &
+  app_pid=$!
+  wait_for 50 find_window || fail "no visible window named \"Orbwick\" within 5 s ($*)"
+  sleep 0.3
+}
+stop_orbwick() {
+  kill -TERM "$app_pid"
+  wait_for 20 exited || fail "orbwick still runs 2 s after SIGTERM"
+  wait "$app_pid" || fail "orbwick exited with $? after SIGTERM"
+  app_pid=""
+}
+frames_in() { "$frame_count" "$client" "$1" || fail "could not count the window's frames"; }
+
+start_orbwick
+paced=$(frames_in 2)
+echo "paced: $paced frames in 2 s"
+# 60 Hz makes 120; far fewer means it waits too long, far more that it does not wait.
+[ "$paced" -ge 20 ] && [ "$paced" -le 150 ] || fail "paced: $paced frames in 2 s, expected about 120"
+stop_orbwick
+
+start_orbwick --unpaced
+unpaced=$(frames_in 2)
+echo "unpaced: $unpaced frames in 2 s"
+[ "$unpaced" -gt 150 ] && [ "$unpaced" -gt $((2 * paced)) ] ||
+  fail "unpaced: $unpaced frames in 2 s, not far more than paced ($paced)"
+stop_orbwick
+echo "PASS"
