@@ -4,6 +4,7 @@
 
 #include "app/options.h"
 #include "app/scene.h"
+#include "app/scene_window.h"
 #include "app/seed.h"
 #include "platform/draw.h"
 #include "platform/entry.h"
@@ -63,6 +64,7 @@ int WinMain(PlInstance instance, PlInstance, char* commandLine, int) {
       // quit message while it still lives: then the window, with its bitmap, is released here.
       // No window is made during the loop, so its handle names it exactly while it lives.
       const PlWindow shown = scene.window->SystemWindow();
+      if (options.fullscreen) static_cast<SceneWindow*>(scene.window)->SetFullscreen(true);
       kxRun(1);
       if (plIsWindow(shown)) delete scene.window;
     }

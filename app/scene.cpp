@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "app/scene_window.h"
+#include "platform/windows.h"
 #include "core/mem.h"
 #include "core/rect.h"
 #include "draw/font.h"
@@ -13,11 +15,13 @@
 
 namespace {
 constexpr uint32_t kGround = 0xEEEEEEEEu;  // light grey, alpha 0xEE
+// While no frame is made the tick waits for the next message up to this long, so the loop
+// wakes a few times a second instead of after every 1 ms sleep.
+constexpr uint32_t kIdleWaitMs = 100;
 }  // namespace
 
 DiscScene::DiscScene() {
-  if (void* block = kxAllocZero(sizeof(kxWindow)))
-    window = new (block) kxWindow("Orbwick", 0, 0, 512, 512, false, false);
+  if (void* block = kxAllocZero(sizeof(SceneWindow))) window = new (block) SceneWindow(this);
   if (void* block = kxAlloc(sizeof(kxFont))) font = new (block) kxFont("Arial", 7, 1.4f, 400, 0);
   bitmap = CreateDrawBitmap();
   if (bitmap && window) window->SetDrawable(bitmap, true);
@@ -35,18 +39,31 @@ DiscScene::~DiscScene() {
 int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return 1;
+  const bool hidden = window && plIsWindowHidden(window->SystemWindow());
+  if (paused || hidden) {
+    if (!hidden && (surface->Width() != drawnWidth || surface->Height() != drawnHeight))
+      drawDiscs(*surface);
+    plWaitMessage(kIdleWaitMs);
+    return kIdle;
+  }
   // The ground is filled band by band with the discs, each band going into the window once
   // drawn, or at once when the step fails and nothing is drawn.
   if (const int32_t failed = relaxDiscs(surface->Height())) {
     surface->Fill(kGround, kxWholeArea);
     return failed;
   }
-  fitToSurface(static_cast<float>(surface->Width()), static_cast<float>(surface->Height()));
-  if (surface->Pixels()) {
-    FrameDrawing frame{*surface, kGround, *this};
-    DrawAndPresent(*surface, window, kxWholeArea, drawFrameRows, &frame);
-  } else {
-    PresentTo(*surface, window, kxWholeArea);  // no bitmap: nothing to draw into
-  }
+  drawDiscs(*surface);
   return 0;
+}
+
+void DiscScene::drawDiscs(kxSurface& surface) {
+  fitToSurface(static_cast<float>(surface.Width()), static_cast<float>(surface.Height()));
+  drawnWidth = surface.Width();
+  drawnHeight = surface.Height();
+  if (surface.Pixels()) {
+    FrameDrawing frame{surface, kGround, *this};
+    DrawAndPresent(surface, window, kxWholeArea, drawFrameRows, &frame);
+  } else {
+    PresentTo(surface, window, kxWholeArea);  // no bitmap: nothing to draw into
+  }
 }

@@ -11,6 +11,7 @@
 class kxFont;
 class kxWindow;
 class kxDrawBitmap;
+class kxSurface;
 
 class DiscScene : public kxApp, public DiscSet {
  public:
@@ -21,10 +22,23 @@ class DiscScene : public kxApp, public DiscSet {
   // window deletes itself, and its drawable with it, when its system window is destroyed.
   ~DiscScene() override;
   // One frame: 0; 1 without a bitmap surface; otherwise the relaxation's failure code, with
-  // nothing drawn or presented.
+  // nothing drawn or presented. While the scene is paused or nothing of its window can be
+  // seen, no frame: nothing is relaxed or drawn and the answer is kIdle, so the loop sleeps
+  // between its passes; the animation goes on from the same frame afterwards (it counts
+  // frames, not time). A paused picture is drawn again, from the same discs, when the
+  // window's size has changed.
   int32_t tick(float seconds) override;
+
+  // The scheduler's "again in every pass, but let the pass sleep".
+  static constexpr int32_t kIdle = -2;
 
   kxFont* font = nullptr;        // owned
   kxWindow* window = nullptr;    // the main window; not owned
   kxDrawBitmap* bitmap = nullptr;  // the window's drawable; not owned
+  bool paused = false;           // Space in the window
+
+ private:
+  // Fits the discs as they are to the surface, draws and presents them.
+  void drawDiscs(kxSurface& surface);
+  int32_t drawnWidth = -1, drawnHeight = -1;  // the surface's size at the last picture
 };

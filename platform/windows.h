@@ -20,6 +20,10 @@ bool plPeekMessage(PlMessage* out, PlWindow window, uint32_t filterMin, uint32_t
 bool plTranslateMessage(const PlMessage* message);
 PlResult plDispatchMessage(const PlMessage* message);
 bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
+// Waits until the thread's queue holds a message (input and paints included) or timeoutMs have
+// passed, as MsgWaitForMultipleObjects waits for any input; true when a message waits. A
+// backend without a display answers at once.
+bool plWaitMessage(uint32_t timeoutMs);
 void plPostQuitMessage(int32_t exitCode);
 
 // Windows.
@@ -47,6 +51,12 @@ bool plShowWindow(PlWindow window, int32_t command);  // true if it was visible 
 bool plSetForegroundWindow(PlWindow window);
 bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t height,
                   bool repaint);
+// Makes the window cover its whole screen without a frame, or puts it back in the outer
+// rectangle and frame it had; the client's new size comes as WM_SIZE. False for no window.
+bool plSetWindowFullscreen(PlWindow window, bool fullscreen);
+// Whether nothing of the window can be seen now, as far as the display tells: not shown,
+// minimised, or wholly covered. True for no window.
+bool plIsWindowHidden(PlWindow window);
 bool plDestroyWindow(PlWindow window);
 bool plIsWindow(PlWindow window);
 bool plGetWindowRect(PlWindow window, PlRect* rect);  // outer rectangle, screen coordinates

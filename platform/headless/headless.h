@@ -54,7 +54,7 @@ void rewindRand(uint64_t calls);
 
 // ---- display ----------------------------------------------------------------------------------
 void setDisplayDepth(int32_t bitsPerPixel);  // what plGetDeviceCaps(BITSPIXEL) answers
-void setScreenSize(int32_t width, int32_t height);
+void setScreenSize(int32_t width, int32_t height);  // what a fullscreen window covers; 1920x1080
 
 // ---- queue ------------------------------------------------------------------------------------
 // Messages dispatched so far (after translation), in order.
@@ -84,6 +84,9 @@ std::vector<PlWindow> windows();  // every window created, destroyed ones includ
 void userResize(PlWindow window, int32_t clientWidth, int32_t clientHeight);
 // Asks the window to close as the frame's close box does (WM_CLOSE sent at once).
 void userClose(PlWindow window);
+// Makes nothing of the window visible, as when it is minimised or wholly covered, or visible
+// again: what plIsWindowHidden answers for a shown window.
+void setWindowHidden(PlWindow window, bool hidden);
 // Queues a WM_PAINT for the given rectangle of the client.
 void invalidate(PlWindow window, const PlRect& rect);
 // The pixels the window shows (its client area, 0x00RRGGBB words, row 0 at the top).

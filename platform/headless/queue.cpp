@@ -38,6 +38,11 @@ bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam s
   return true;
 }
 
+bool plWaitMessage(uint32_t timeoutMs) {
+  headless::internal::record("WaitMessage", {timeoutMs});
+  return !headless::queue.empty();  // never waits: tests drive the clock themselves
+}
+
 void plPostQuitMessage(int32_t exitCode) {
   plPostMessage(nullptr, PL_WM_QUIT, static_cast<PlWParam>(exitCode), 0);
 }

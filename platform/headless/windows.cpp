@@ -37,6 +37,9 @@ struct WindowRecord {
   bool foreground;
   bool destroying;
   bool destroyed;
+  bool hidden = false;      // nothing of it can be seen (setWindowHidden)
+  bool fullscreen = false;
+  PlRect windowedOuter = {0, 0, 0, 0};  // the outer rectangle before fullscreen
 };
 
 std::map<std::string, ClassRecord> classes;
@@ -46,6 +49,7 @@ uintptr_t nextHandle = 0x10000;
 std::map<uintptr_t, WindowRecord> records;
 std::vector<PlWindow> created;
 PlRect frameInsets = {8, 31, 8, 8};
+int32_t screenWidth = 1920, screenHeight = 1080;
 std::vector<TrayRequest> trays;
 std::vector<MessageBoxRecord> boxes;
 
@@ -55,6 +59,8 @@ PlCursor const kArrowCursor = reinterpret_cast<PlCursor>(uintptr_t{0x7F01});
 PlGdiObject const kWhiteBrush = reinterpret_cast<PlGdiObject>(uintptr_t{0x7F02});
 
 void resetWindows() {
+  screenWidth = 1920;
+  screenHeight = 1080;
   classes.clear();
   nextAtom = 0xC000;
   records.clear();
@@ -203,6 +209,15 @@ void userResize(PlWindow window, int32_t clientWidth, int32_t clientHeight) {
 }
 
 void userClose(PlWindow window) { send(window, PL_WM_CLOSE, 0, 0); }
+
+void setScreenSize(int32_t width, int32_t height) {
+  screenWidth = width;
+  screenHeight = height;
+}
+
+void setWindowHidden(PlWindow window, bool hidden) {
+  if (WindowRecord* w = find(window)) w->hidden = hidden;
+}
 
 void invalidate(PlWindow window, const PlRect& rect) {
   WindowRecord* w = find(window);
@@ -355,6 +370,34 @@ bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t 
   w = headless::find(window);
   if (repaint && w && !w->destroyed) headless::invalidateClient(window, *w);
   return true;
+}
+
+bool plSetWindowFullscreen(PlWindow window, bool fullscreen) {
+  record("SetWindowFullscreen", {headless::num(window), fullscreen ? 1 : 0});
+  headless::WindowRecord* w = headless::live(window);
+  if (!w) {
+    plSetLastError(PL_ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (w->fullscreen == fullscreen) return true;
+  w->fullscreen = fullscreen;
+  // Fullscreen: no frame, the whole screen; back: the outer rectangle and frame it had.
+  if (fullscreen) w->windowedOuter = w->outer;
+  const PlRect outer =
+      fullscreen ? PlRect{0, 0, headless::screenWidth, headless::screenHeight} : w->windowedOuter;
+  const PlRect in = fullscreen ? PlRect{0, 0, 0, 0} : w->insets;
+  w->outer = outer;
+  headless::setClientSize(*w, outer.right - outer.left - in.left - in.right,
+                          outer.bottom - outer.top - in.top - in.bottom);
+  headless::send(window, PL_WM_SIZE, 0, headless::sizeParam(w->clientWidth, w->clientHeight));
+  if (headless::WindowRecord* still = headless::live(window))
+    headless::invalidateClient(window, *still);
+  return true;
+}
+
+bool plIsWindowHidden(PlWindow window) {
+  const headless::WindowRecord* w = headless::live(window);
+  return !w || !w->visible || w->hidden;
 }
 
 bool plDestroyWindow(PlWindow window) {

@@ -69,9 +69,11 @@ struct Window {
   PlRect invalid;  // the part of the client waiting for WM_PAINT; empty when none
   int32_t reportedWidth, reportedHeight;  // client size last given in WM_SIZE
   unsigned long xWindow;                  // the X11 window; 0 on other drivers
+  bool obscured = false;  // wholly covered by other windows, as the X server last told
 };
 Window* findWindow(PlWindow window);  // null for none or a destroyed window
 Window* findWindowById(uint32_t sdlId);
+Window* findWindowByX11(unsigned long xWindow);
 // The first window, in creation order, with a pending paint that `window` (null: any) admits.
 Window* windowToPaint(PlWindow window);
 void invalidateClient(Window* window);
@@ -86,10 +88,13 @@ void destroyWindowsGone();
 // Before SDL's video starts: makes SDL use the screen that DISPLAY names.
 void honourX11Screen();
 // Watches the connection of an SDL window's display (the first call sets the error handlers) and
-// the window itself; its X11 id, or 0 when SDL's driver is not X11.
+// the window itself, whose changes of visibility then come as SDL's window-manager events; its
+// X11 id, or 0 when SDL's driver is not X11.
 unsigned long watchX11Window(SDL_Window* window);
 // The file descriptor of the X11 connection of the windows watched so far; -1 before the first.
 int x11ConnectionFd();
+// A window-manager event of SDL's X11 driver: the window's visibility is noted (obscured).
+void noteX11Event(const SDL_SysWMmsg& message);
 // Whether a request on the window failed because it no longer exists.
 bool x11WindowGone(unsigned long id);
 // SDL_DestroyWindow, also for a window whose X11 window (id) is gone.

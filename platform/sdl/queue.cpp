@@ -89,6 +89,9 @@ void translate(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) queueMessage(w->handle, PL_WM_CLOSE, 0, 0);
       break;
     }
+    case SDL_SYSWMEVENT:
+      if (e.syswm.msg) noteX11Event(*e.syswm.msg);
+      break;
     case SDL_MOUSEMOTION:
       if (Window* w = findWindowById(e.motion.windowID))
         queueInput(w->handle, PL_WM_MOUSEMOVE, mouseKeys(e.motion.state),
@@ -240,6 +243,22 @@ bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam s
   }
   queueMessage(window, message, first, second);
   return true;
+}
+
+bool plWaitMessage(uint32_t timeoutMs) {
+  const auto now = [] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  const double deadline = now() + timeoutMs / 1000.0;
+  for (;;) {
+    pump();
+    if (signalled || quitPending || !posted().empty() || !input().empty() ||
+        windowToPaint(nullptr))
+      return true;
+    if (now() >= deadline) return false;
+    sleepForMessages(deadline);
+  }
 }
 
 void plPostQuitMessage(int32_t exitCode) {

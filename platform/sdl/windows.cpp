@@ -105,6 +105,12 @@ Window* findWindowById(uint32_t sdlId) {
   return nullptr;
 }
 
+Window* findWindowByX11(unsigned long xWindow) {
+  for (auto& entry : windowMap())
+    if (xWindow != 0 && entry.second.xWindow == xWindow) return &entry.second;
+  return nullptr;
+}
+
 Window* windowToPaint(PlWindow window) {
   for (auto& entry : windowMap()) {
     Window& w = entry.second;
@@ -315,6 +321,27 @@ bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t 
   if (repaint) invalidateClient(w);
   noteClientSize(w, true);
   return true;
+}
+
+bool plSetWindowFullscreen(PlWindow window, bool fullscreen) {
+  Window* w = findWindow(window);
+  if (!w) {
+    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  // The desktop's own mode: the window covers its screen, nothing else changes.
+  if (SDL_SetWindowFullscreen(w->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
+    return false;
+  }
+  noteClientSize(w, true);
+  return true;
+}
+
+bool plIsWindowHidden(PlWindow window) {
+  const Window* w = findWindow(window);
+  return !w || !w->visible || w->obscured ||
+         (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
 bool plDestroyWindow(PlWindow window) {

@@ -66,6 +66,13 @@ unsigned long watchX11Window(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   ourWindows().insert(info.info.x11.window);
+  // SDL does not ask for visibility changes; they come to this client as well as SDL's own
+  // selection once added to it, and SDL hands them on as window-manager events.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+    XSelectInput(info.info.x11.display, info.info.x11.window,
+                 attributes.your_event_mask | VisibilityChangeMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (!handlersSet) {
     std::snprintf(displayName, sizeof displayName, "%s", DisplayString(info.info.x11.display));
     connectionFd = ConnectionNumber(info.info.x11.display);
@@ -77,6 +84,14 @@ unsigned long watchX11Window(SDL_Window* window) {
 }
 
 int x11ConnectionFd() { return connectionFd; }
+
+void noteX11Event(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type != VisibilityNotify) return;
+  if (Window* w = findWindowByX11(event.xvisibility.window))
+    w->obscured = event.xvisibility.state == VisibilityFullyObscured;
+}
 
 bool x11WindowGone(unsigned long id) { return id != 0 && goneWindows().count(id) != 0; }
 

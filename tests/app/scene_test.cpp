@@ -335,3 +335,123 @@ TEST(EntryTest, TheCommandLineIsAnsweredBeforeAnyWindowIsMade) {
   }
   clearProcessFlags();
 }
+
+namespace {
+
+// A key pressed in the scene's window, through its procedure as the loop dispatches it.
+void press(const DiscScene& scene, PlWParam key, bool repeat = false) {
+  kxWindow::WindowProc(scene.window->SystemWindow(), PL_WM_KEYDOWN, key,
+                       static_cast<PlLParam>(repeat ? (1u | 1u << 30) : 1u));
+}
+constexpr PlWParam kSpace = 0x20, kF11 = 0x7A;
+
+std::vector<Point2> positionsOf(const DiscScene& scene) {
+  return std::vector<Point2>(scene.positions.Data(), scene.positions.Data() + scene.discCount);
+}
+bool samePositions(const std::vector<Point2>& a, const std::vector<Point2>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Point2)) == 0;
+}
+
+}  // namespace
+
+// While paused or hidden the tick relaxes and draws nothing and lets the loop sleep, waiting for
+// the next message; afterwards the animation goes on from the same frame.
+TEST_F(SceneTest, NoFrameWhilePausedOrHiddenAndTheNextFrameIsTheOneAfterTheLast) {
+  struct Case {
+    const char* what;
+    void (*stop)(DiscScene&);
+    void (*go)(DiscScene&);
+  };
+  const Case cases[] = {
+      {"Space pauses, Space again resumes", [](DiscScene& s) { press(s, kSpace); },
+       [](DiscScene& s) { press(s, kSpace); }},
+      {"minimised or covered, then seen again",
+       [](DiscScene& s) { headless::setWindowHidden(s.window->SystemWindow(), true); },
+       [](DiscScene& s) { headless::setWindowHidden(s.window->SystemWindow(), false); }},
+  };
+  {
+    // The process's first frame sets every radius from scratch (relax.cpp); the scenes compared
+    // below come after it.
+    DiscScene first;
+    ASSERT_EQ(first.tick(0.0f), 0);
+    plDestroyWindow(first.window->SystemWindow());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::rewindRand(750);
+    DiscScene reference;  // the same layout, never stopped
+    ASSERT_EQ(reference.tick(0.0f), 0);
+    ASSERT_EQ(reference.tick(0.0f), 0);
+    headless::rewindRand(750);
+    DiscScene scene;
+    ASSERT_EQ(scene.tick(0.0f), 0);
+    c.stop(scene);
+    const std::vector<Point2> before = positionsOf(scene);
+    headless::clearCalls();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.tick(0.0f), DiscScene::kIdle);
+    EXPECT_TRUE(samePositions(positionsOf(scene), before)) << "nothing relaxed";
+    EXPECT_EQ(headless::callsNamed("BitBlt").size(), 0u) << "nothing presented";
+    EXPECT_EQ(headless::callsNamed("WaitMessage").size(), 3u) << "each idle tick waits";
+    c.go(scene);
+    EXPECT_EQ(scene.tick(0.0f), 0);
+    EXPECT_TRUE(samePositions(positionsOf(scene), positionsOf(reference)))
+        << "the frame after the stop is the second frame, as without one";
+    plDestroyWindow(reference.window->SystemWindow());
+    plDestroyWindow(scene.window->SystemWindow());
+  }
+}
+
+TEST_F(SceneTest, APausedPictureFollowsTheWindowsSizeWithoutMovingADisc) {
+  DiscScene scene;
+  ASSERT_EQ(scene.tick(0.0f), 0);
+  press(scene, kSpace);
+  const std::vector<Point2> before = positionsOf(scene);
+  headless::userResize(scene.window->SystemWindow(), 300, 200);
+  headless::clearCalls();
+  EXPECT_EQ(scene.tick(0.0f), DiscScene::kIdle);
+  EXPECT_EQ(headless::callsNamed("BitBlt").size(), 1u) << "drawn again at the new size";
+  EXPECT_TRUE(samePositions(positionsOf(scene), before));
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t>& shown = headless::windowPixels(scene.window->SystemWindow(), &w, &h);
+  ASSERT_EQ(w, 300);
+  size_t ground = 0;
+  for (uint32_t p : shown) ground += (p & 0xFFFFFFu) == 0xEEEEEEu ? 1 : 0;
+  EXPECT_LT(ground, shown.size()) << "discs are shown";
+  headless::clearCalls();
+  EXPECT_EQ(scene.tick(0.0f), DiscScene::kIdle);
+  EXPECT_EQ(headless::callsNamed("BitBlt").size(), 0u) << "once only";
+  plDestroyWindow(scene.window->SystemWindow());
+}
+
+TEST_F(SceneTest, KeysOfTheWindowPauseAndSwitchFullscreenOnceAPress) {
+  headless::setScreenSize(1600, 900);
+  DiscScene scene;
+  PlWindow w = scene.window->SystemWindow();
+  press(scene, kSpace);
+  EXPECT_TRUE(scene.paused);
+  press(scene, kSpace, true);  // the keyboard's repeat of a held key
+  EXPECT_TRUE(scene.paused);
+  press(scene, 'A');
+  EXPECT_TRUE(scene.paused) << "other keys change nothing";
+  press(scene, kSpace);
+  EXPECT_FALSE(scene.paused);
+
+  headless::WindowInfo info;
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  const int32_t windowedWidth = info.clientWidth, windowedHeight = info.clientHeight;
+  press(scene, kF11);
+  press(scene, kF11, true);
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  EXPECT_EQ(info.clientWidth, 1600);
+  EXPECT_EQ(info.clientHeight, 900);
+  EXPECT_EQ(scene.bitmap->GetSurface()->Width(), 1600) << "the bitmap follows";
+  press(scene, kF11);
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  EXPECT_EQ(info.clientWidth, windowedWidth);
+  EXPECT_EQ(info.clientHeight, windowedHeight);
+  const auto switches = headless::callsNamed("SetWindowFullscreen");
+  ASSERT_EQ(switches.size(), 2u);
+  EXPECT_EQ(switches[0].args.at(1), 1);
+  EXPECT_EQ(switches[1].args.at(1), 0);
+  plDestroyWindow(w);
+}

@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orb-frame-count: no window %s\n", argv[1]);
     return 1;
   }
+  // The server reports the window's whole area once as the damage object is made; that is no
+  // picture of the program's.
+  XEvent made;
+  while (XPending(display)) XNextEvent(display, &made);
   long count = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
