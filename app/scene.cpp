@@ -22,6 +22,16 @@ constexpr uint32_t kIdleWaitMs = 100;
 
 DiscScene::DiscScene() {
   if (void* block = kxAllocZero(sizeof(SceneWindow))) window = new (block) SceneWindow(this);
+  setUp();
+}
+
+DiscScene::DiscScene(PlWindow foreign) {
+  if (void* block = kxAllocZero(sizeof(SceneWindow)))
+    window = new (block) SceneWindow(this, foreign);
+  setUp();
+}
+
+void DiscScene::setUp() {
   if (void* block = kxAlloc(sizeof(kxFont))) font = new (block) kxFont("Arial", 7, 1.4f, 400, 0);
   bitmap = CreateDrawBitmap();
   if (bitmap && window) window->SetDrawable(bitmap, true);

@@ -7,6 +7,7 @@
 
 #include "app/discs.h"
 #include "core/scheduler.h"
+#include "platform/types.h"
 
 class kxFont;
 class kxWindow;
@@ -18,6 +19,9 @@ class DiscScene : public kxApp, public DiscSet {
   // Registers the scene's callback, makes and shows the window, the font and the bitmap, and
   // sets up the discs. A piece whose memory was not available stays null.
   DiscScene();
+  // The same, drawing into a window another program made (plAttachWindow) instead of a window
+  // of its own; null: none could be had.
+  explicit DiscScene(PlWindow foreign);
   // Destroys the font and the discs. The window and the bitmap are never released here: the
   // window deletes itself, and its drawable with it, when its system window is destroyed.
   ~DiscScene() override;
@@ -38,6 +42,8 @@ class DiscScene : public kxApp, public DiscSet {
   bool paused = false;           // Space in the window
 
  private:
+  // The font, the bitmap attached to the window, the discs.
+  void setUp();
   // Fits the discs as they are to the surface, draws and presents them.
   void drawDiscs(kxSurface& surface);
   int32_t drawnWidth = -1, drawnHeight = -1;  // the surface's size at the last picture

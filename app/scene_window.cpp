@@ -13,6 +13,8 @@ constexpr uint32_t kRepeatBit = 1u << 30;
 SceneWindow::SceneWindow(DiscScene* scene_)
     : kxWindow("Orbwick", 0, 0, 512, 512, false, false), scene(scene_) {}
 
+SceneWindow::SceneWindow(DiscScene* scene_, PlWindow foreign) : kxWindow(foreign), scene(scene_) {}
+
 PlResult SceneWindow::HandleEvent(const kxEvent& event) {
   // A held key toggles once, not at the keyboard's repeat rate.
   if (event.message != PL_WM_KEYDOWN || (static_cast<uint32_t>(event.second) & kRepeatBit))
@@ -29,7 +31,8 @@ PlResult SceneWindow::HandleEvent(const kxEvent& event) {
 }
 
 bool SceneWindow::SetFullscreen(bool on) {
-  if (!SystemWindow() || !plSetWindowFullscreen(SystemWindow(), on)) return false;
+  // Another program's window keeps the size its owner gives it.
+  if (!SystemWindow() || Wrapping() || !plSetWindowFullscreen(SystemWindow(), on)) return false;
   fullscreen = on;
   return true;
 }

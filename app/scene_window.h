@@ -11,6 +11,8 @@ class SceneWindow : public kxWindow {
  public:
   // The scene's own window, at the screen origin with an outer size of 512 x 512, shown.
   explicit SceneWindow(DiscScene* scene);
+  // A window another program made (plAttachWindow), which the scene draws into.
+  SceneWindow(DiscScene* scene, PlWindow foreign);
 
   PlResult HandleEvent(const kxEvent& event) override;
   // Covers the window's screen, or puts it back; false when the display refused.

@@ -44,6 +44,14 @@ uint16_t plRegisterClass(const PlWindowClass* windowClass);  // class atom, 0 on
 PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* caption,
                         uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                         PlWindow parent, void* menu, PlInstance instance, void* param);
+// A window that another program made, named by its system id (an X11 window id), made a window
+// of the class, as a window is subclassed: its messages (size changes, paints, its end) go to
+// the class's procedure, and its size is followed. The program never shows, moves or destroys
+// it: plDestroyWindow only lets it go, and its going away destroys it as a close does. Id 0
+// names the desktop's own window: the root window, or the one a screensaver framework hands its
+// programs in XSCREENSAVER_WINDOW. Null, with the last error set, for no such window or a
+// display without windows of other programs to draw into (Wayland).
+PlWindow plAttachWindow(const char* className, uint64_t systemId);
 intptr_t plSetWindowUserData(PlWindow window, intptr_t value);  // returns the previous value
 intptr_t plGetWindowUserData(PlWindow window);
 PlResult plDefWindowProc(PlWindow window, uint32_t message, PlWParam first, PlLParam second);

@@ -84,6 +84,8 @@ std::vector<PlWindow> windows();  // every window created, destroyed ones includ
 void userResize(PlWindow window, int32_t clientWidth, int32_t clientHeight);
 // Asks the window to close as the frame's close box does (WM_CLOSE sent at once).
 void userClose(PlWindow window);
+// A window of another program that plAttachWindow can then take, with its client's size.
+void addForeignWindow(uint64_t systemId, int32_t width, int32_t height);
 // Makes nothing of the window visible, as when it is minimised or wholly covered, or visible
 // again: what plIsWindowHidden answers for a shown window.
 void setWindowHidden(PlWindow window, bool hidden);

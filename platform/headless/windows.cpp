@@ -48,6 +48,7 @@ uint16_t nextAtom = 0xC000;
 uintptr_t nextHandle = 0x10000;
 std::map<uintptr_t, WindowRecord> records;
 std::vector<PlWindow> created;
+std::map<uint64_t, PlRect> foreignWindows;  // by system id: their client rectangles
 PlRect frameInsets = {8, 31, 8, 8};
 int32_t screenWidth = 1920, screenHeight = 1080;
 std::vector<TrayRequest> trays;
@@ -59,6 +60,7 @@ PlCursor const kArrowCursor = reinterpret_cast<PlCursor>(uintptr_t{0x7F01});
 PlGdiObject const kWhiteBrush = reinterpret_cast<PlGdiObject>(uintptr_t{0x7F02});
 
 void resetWindows() {
+  foreignWindows.clear();
   screenWidth = 1920;
   screenHeight = 1080;
   classes.clear();
@@ -184,6 +186,17 @@ bool clientPixels(PlWindow window, std::vector<uint32_t>** pixels, int32_t* widt
 
 // ---- test controls ------------------------------------------------------------------------------
 
+// A new window's record of the class, with its handle, nothing set but what every window has.
+WindowRecord& newWindow(const ClassRecord& cls, PlWindow* handle) {
+  *handle = reinterpret_cast<PlWindow>(nextHandle++);
+  WindowRecord& w = records[reinterpret_cast<uintptr_t>(*handle)];
+  w = WindowRecord{};
+  w.className = cls.name;
+  w.procedure = cls.fields.procedure;
+  created.push_back(*handle);
+  return w;
+}
+
 void setFrameInsets(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   frameInsets = {left, top, right, bottom};
 }
@@ -213,6 +226,10 @@ void userClose(PlWindow window) { send(window, PL_WM_CLOSE, 0, 0); }
 void setScreenSize(int32_t width, int32_t height) {
   screenWidth = width;
   screenHeight = height;
+}
+
+void addForeignWindow(uint64_t systemId, int32_t width, int32_t height) {
+  foreignWindows[systemId] = PlRect{0, 0, width, height};
 }
 
 void setWindowHidden(PlWindow window, bool hidden) {
@@ -282,23 +299,37 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
     setLastError(PL_ERROR_CLASS_NOT_FOUND);
     return nullptr;
   }
-  PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
-  WindowRecord& w = records[reinterpret_cast<uintptr_t>(handle)];
-  w.className = cls->second.name;
+  PlWindow handle = nullptr;
+  WindowRecord& w = newWindow(cls->second, &handle);
   w.caption = caption ? caption : "";
   w.style = style;
   w.exStyle = exStyle;
   w.outer = PlRect{x, y, x + width, y + height};
   // A popup window has no frame: its client is its whole rectangle.
   w.insets = (style & PL_WS_POPUP) ? PlRect{0, 0, 0, 0} : frameInsets;
-  w.clientWidth = w.clientHeight = 0;
-  w.procedure = cls->second.fields.procedure;
-  w.userData = 0;
-  w.update = PlRect{0, 0, 0, 0};
-  w.paintQueued = w.shownOnce = w.visible = w.foreground = false;
-  w.destroying = w.destroyed = false;
   setClientSize(w, width - w.insets.left - w.insets.right, height - w.insets.top - w.insets.bottom);
-  created.push_back(handle);
+  return handle;
+}
+
+PlWindow plAttachWindow(const char* className, uint64_t systemId) {
+  using namespace headless;
+  record("AttachWindow", {static_cast<int64_t>(systemId)}, className ? className : "");
+  auto cls = classes.find(className ? className : "");
+  if (cls == classes.end()) {
+    setLastError(PL_ERROR_CLASS_NOT_FOUND);
+    return nullptr;
+  }
+  auto foreign = foreignWindows.find(systemId);
+  if (foreign == foreignWindows.end()) {
+    setLastError(PL_ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  PlWindow handle = nullptr;
+  WindowRecord& w = newWindow(cls->second, &handle);
+  w.outer = foreign->second;
+  w.insets = PlRect{0, 0, 0, 0};
+  w.shownOnce = w.visible = true;  // its owner shows it
+  setClientSize(w, foreign->second.right, foreign->second.bottom);
   return handle;
 }
 

@@ -72,6 +72,13 @@ struct Window {
   bool obscured = false;  // wholly covered by other windows, as the X server last told
 };
 Window* findWindow(PlWindow window);  // null for none or a destroyed window
+// The procedure for a new window of the class, once video is up; null, with the last error
+// set, for no such class or no display.
+PlWindowProc procedureForWindow(const char* className);
+// Readies an SDL window to present and gives it its handle and record; null, with the last
+// error set and the SDL window destroyed, when it could never show its picture.
+PlWindow addWindow(SDL_Window* sdl, PlWindowProc procedure, const PlRect& outer, bool visible,
+                   bool framed);
 Window* findWindowById(uint32_t sdlId);
 Window* findWindowByX11(unsigned long xWindow);
 // The first window, in creation order, with a pending paint that `window` (null: any) admits.
@@ -93,7 +100,8 @@ void honourX11Screen();
 unsigned long watchX11Window(SDL_Window* window);
 // The file descriptor of the X11 connection of the windows watched so far; -1 before the first.
 int x11ConnectionFd();
-// A window-manager event of SDL's X11 driver: the window's visibility is noted (obscured).
+// A window-manager event of SDL's X11 driver: the window's visibility is noted (obscured), and
+// the end of a window of another program.
 void noteX11Event(const SDL_SysWMmsg& message);
 // Whether a request on the window failed because it no longer exists.
 bool x11WindowGone(unsigned long id);

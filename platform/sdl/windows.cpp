@@ -94,6 +94,49 @@ void fitFrame(Window* window) {
 
 }  // namespace
 
+PlWindowProc procedureForWindow(const char* className) {
+  auto cls = classes().find(classKey(className));
+  if (cls == classes().end()) {
+    fail(PL_ERROR_CLASS_NOT_FOUND);
+    return nullptr;
+  }
+  std::string problem;
+  if (!startVideo(&problem)) {
+    fail(PL_ERROR_NO_DISPLAY, problem);
+    return nullptr;
+  }
+  return cls->second.procedure;
+}
+
+PlWindow addWindow(SDL_Window* sdl, PlWindowProc procedure, const PlRect& outer, bool visible,
+                   bool framed) {
+  // A window that could never show its picture is not made at all.
+  std::string problem;
+  if (!preparePresenting(sdl, &problem)) {
+    endPresenting(sdl);
+    SDL_DestroyWindow(sdl);
+    fail(PL_ERROR_GEN_FAILURE, problem);
+    return nullptr;
+  }
+  PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
+  Window& w = windowMap()[reinterpret_cast<uintptr_t>(handle)];
+  w = Window{handle,
+             sdl,
+             SDL_GetWindowID(sdl),
+             procedure,
+             0,
+             outer,
+             visible,
+             framed,
+             false,
+             PlRect{0, 0, 0, 0},
+             0,
+             0,
+             watchX11Window(sdl)};
+  SDL_GetWindowSize(sdl, &w.reportedWidth, &w.reportedHeight);
+  return handle;
+}
+
 Window* findWindow(PlWindow window) {
   auto it = windowMap().find(reinterpret_cast<uintptr_t>(window));
   return it == windowMap().end() ? nullptr : &it->second;
@@ -182,16 +225,8 @@ uint16_t plRegisterClass(const PlWindowClass* windowClass) {
 PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* caption,
                         uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                         PlWindow, void*, PlInstance, void*) {
-  auto cls = classes().find(classKey(className));
-  if (cls == classes().end()) {
-    fail(PL_ERROR_CLASS_NOT_FOUND);
-    return nullptr;
-  }
-  std::string problem;
-  if (!startVideo(&problem)) {
-    fail(PL_ERROR_NO_DISPLAY, problem);
-    return nullptr;
-  }
+  const PlWindowProc procedure = procedureForWindow(className);
+  if (!procedure) return nullptr;
   uint32_t flags = SDL_WINDOW_HIDDEN;
   if (style & PL_WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
   if (style & kThickFrame) flags |= SDL_WINDOW_RESIZABLE;
@@ -211,30 +246,7 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
     fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
     return nullptr;
   }
-  // A window that could never show its picture is not made at all.
-  if (!preparePresenting(sdl, &problem)) {
-    endPresenting(sdl);
-    SDL_DestroyWindow(sdl);
-    fail(PL_ERROR_GEN_FAILURE, problem);
-    return nullptr;
-  }
-  PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
-  Window& w = windowMap()[reinterpret_cast<uintptr_t>(handle)];
-  w = Window{handle,
-             sdl,
-             SDL_GetWindowID(sdl),
-             cls->second.procedure,
-             0,
-             PlRect{x, y, x + width, y + height},
-             false,
-             false,
-             false,
-             PlRect{0, 0, 0, 0},
-             0,
-             0,
-             watchX11Window(sdl)};
-  SDL_GetWindowSize(sdl, &w.reportedWidth, &w.reportedHeight);
-  return handle;
+  return addWindow(sdl, procedure, PlRect{x, y, x + width, y + height}, false, false);
 }
 
 intptr_t plSetWindowUserData(PlWindow window, intptr_t value) {

@@ -88,6 +88,10 @@ int x11ConnectionFd() { return connectionFd; }
 void noteX11Event(const SDL_SysWMmsg& message) {
   if (message.subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message.msg.x11.event;
+  // A window of another program that its owner destroyed ends as one destroyed by a request
+  // that failed on it.
+  if (event.type == DestroyNotify && ourWindows().count(event.xdestroywindow.window))
+    goneWindows().insert(event.xdestroywindow.window);
   if (event.type != VisibilityNotify) return;
   if (Window* w = findWindowByX11(event.xvisibility.window))
     w->obscured = event.xvisibility.state == VisibilityFullyObscured;

@@ -455,3 +455,55 @@ TEST_F(SceneTest, KeysOfTheWindowPauseAndSwitchFullscreenOnceAPress) {
   EXPECT_EQ(switches[1].args.at(1), 0);
   plDestroyWindow(w);
 }
+
+// --window-id and --root: the scene draws into the window another program made, at its size,
+// and makes no window of its own; one that cannot be had is one line and code 2.
+TEST(EntryTest, AnotherProgramsWindowIsDrawnIntoOrRefused) {
+  struct Case {
+    const char* line;
+    bool offered;        // the desktop has the window the line names
+    uint64_t id;         // its system id (0: the desktop's own)
+    int result;
+    const char* err;     // what stderr starts with; null: nothing
+  } cases[] = {
+      {"--window-id 0x1234", true, 0x1234, 0, nullptr},
+      {"--root", true, 0, 0, nullptr},
+      {"--window-id 4660", false, 0x1234, 2, "orbwick: --window-id 0x1234: Invalid window handle."},
+      {"--root", false, 0, 2, "orbwick: --root: Invalid window handle."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    headless::reset();
+    clearProcessFlags();
+    if (c.offered) headless::addForeignWindow(c.id, 300, 200);
+    const int64_t heapBefore = kxHeapLive();
+    int runs = 0;
+    ASSERT_EQ(kxAddCallback(new Probe(&runs, &postCloseToFirstWindow)), 0);
+    testing::internal::CaptureStderr();
+    const int result = WinMain(testInstance(), nullptr, const_cast<char*>(c.line), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(headless::callsNamed("CreateWindow").empty()) << "no window of its own";
+    const auto attached = headless::callsNamed("AttachWindow");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].args.at(0), static_cast<int64_t>(c.id));
+    if (c.err) {
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+      EXPECT_EQ(runs, 0);
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_GE(runs, 1);
+      const auto blits = headless::callsNamed("BitBlt");
+      ASSERT_FALSE(blits.empty()) << "a frame was presented";
+      EXPECT_EQ(blits.back().args.at(3), 300) << "at the window's width";
+      EXPECT_EQ(blits.back().args.at(4), 200) << "at the window's height";
+    }
+    for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w)) << "let go at the end";
+    kxRemoveCallbacks(nullptr);
+    kxCallbackList.Clear();
+    EXPECT_EQ(kxStartCount, 0);
+    EXPECT_EQ(kxHeapLive(), heapBefore);
+  }
+  clearProcessFlags();
+}

@@ -4,8 +4,9 @@
 # the discs on the grey ground (captured from the compositor with grim), the picture following a
 # resize, the compositor's close request ending it with code 0 within 2 s. Then the same picture
 # through a streaming texture when the user turned SDL's GPU window surface off, and, when no way
-# of presenting works (no EGL), one line on stderr and exit code 1 at once. Last, orbwick as an
-# X11 client of the compositor's own XWayland, with sway as its window manager.
+# of presenting works (no EGL), one line on stderr and exit code 1 at once; --root and --window-id
+# refused with one line and code 2. Last, orbwick as an X11 client of the compositor's own
+# XWayland, with sway as its window manager.
 # Installs nothing: scripts/setup-deps.sh test provides the tools.
 # Usage: tests/e2e/wayland_test.sh <orbwick> <captures-dir>
 set -u
@@ -110,7 +111,19 @@ app_pid=""
 grep -q '^Error: .' "$tmp/orbwick.err" || fail "the line is not the \"Error\" text"
 echo "no way to present: exit 1 after $(since "$started") s, stderr: $(cat "$tmp/orbwick.err")"
 
-# ---- 7. through sway's own XWayland, which admits only sway's user -------------------------------
+# ---- 7. no windows of other programs to draw into on Wayland: one line, code 2 ----------------
+for option in --root "--window-id 0x400001"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" \
+    "$orbwick" $option >"$tmp/orbwick.out" 2>"$tmp/orbwick.err"
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "orbwick $option on Wayland exited with $rc, expected 2: $(cat "$tmp/orbwick.err")"
+  [ "$(wc -l <"$tmp/orbwick.err")" -eq 1 ] && grep -q 'needs an X11 display' "$tmp/orbwick.err" ||
+    fail "orbwick $option on Wayland: stderr '$(cat "$tmp/orbwick.err")'"
+  echo "orbwick $option on Wayland: code 2, $(cat "$tmp/orbwick.err")"
+done
+
+# ---- 8. through sway's own XWayland, which admits only sway's user -------------------------------
 wait_for 50 test -s "$sway_runtime/x-display" || fail "sway's XWayland did not start"
 # The program runs as sway's user: from a copy in $tmp when its own folder is closed to that user.
 program=$orbwick
