@@ -139,7 +139,13 @@ bool run(const RenderOptions& o) {
   const DiscSet& discs = scene;
   OutputFile* state = outputs.state.Stream() ? &outputs.state : nullptr;
   OutputFile* metrics = outputs.metrics.Stream() ? &outputs.metrics : nullptr;
-  if (ok && state) ok = state->WriteLine(stateLine(discs, 0, true), &error) || fail(error);
+  // The set-up's line names the seed of a layout asked for, so the run can be made again.
+  if (ok && state) {
+    std::string first = stateLine(discs, 0, true);
+    if (o.seed.given)
+      first.insert(first.find(',') + 1, "\"seed\":" + std::to_string(o.seed.value) + ",");
+    ok = state->WriteLine(first, &error) || fail(error);
+  }
   if (ok && metrics)
     ok = metrics->WriteLine(
              "frame,coverage,overlapping_pairs,largest_relative_overlap,mean_radius", &error) ||
@@ -210,6 +216,11 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   catchStopSignals();
+  if (options.seed.given) {
+    options.seed.value = resolveSeed(options.seed);
+    if (options.seed.random) std::fprintf(stderr, "orbwick-render: seed %u\n", options.seed.value);
+    seedLayout(options.seed.value);
+  }
   kxStartup(nullptr);
   const bool ok = run(options);
   kxShutdown();

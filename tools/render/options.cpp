@@ -33,6 +33,9 @@ const char* const kRenderUsage =
     "  --fps N             playback rate, 1..240 (default 60; 50 for gif, at most 50)\n"
     "  --video-every K     (default 1)\n"
     "  --video-size WxH    scale the video down to WxH (default the surface size)\n"
+    "  --seed N|random     another layout: N from 0 to 4294967295 (1, the default, is the\n"
+    "                      program's own); random picks one and prints it on stderr. --state\n"
+    "                      then records it in its first line\n"
     "  --quiet             no progress line on a terminal\n"
     "  --version           print the version\n"
     "  --help              this text\n";
@@ -224,7 +227,8 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
     const bool known = name == "--size" || name == "--frames" || name == "--state" ||
                        name == "--state-every" || name == "--png" || name == "--png-every" ||
                        name == "--metrics" || name == "--video" || name == "--format" ||
-                       name == "--fps" || name == "--video-every" || name == "--video-size";
+                       name == "--fps" || name == "--video-every" || name == "--video-size" ||
+                       name == "--seed";
     if (!known) {
       *error = "unknown option '" + name + "' (see --help)";
       return false;
@@ -260,6 +264,10 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
       formatName = value;
       good = formatNamed(value) != VideoFormat::None;
       if (!good) *error = "--format '" + value + "': expected mp4, webm, mkv or gif";
+    } else if (name == "--seed") {
+      good = parseSeed(value.c_str(), &o.seed);
+      if (!good)
+        *error = "--seed '" + value + "': expected a whole number from 0 to 4294967295 or random";
     } else if (name == "--png") {
       good = o.pngPattern.Parse(value, error);
       o.png = true;
