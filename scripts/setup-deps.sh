@@ -11,7 +11,7 @@ test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11
   xscreensaver"
 run_pkgs="libegl1 libgl1-mesa-dri"
 bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb
-  python3 libxdamage-dev"
+  python3 libxdamage-dev xdotool x11-utils"
 
 want=""
 [ $# -eq 0 ] && set -- build test run bench
