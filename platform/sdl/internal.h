@@ -55,6 +55,21 @@ void forgetPace(SDL_Window* window);
 // Whether presents are paced (a swap interval of 1).
 bool pacedPresents();
 
+// ---- Wayland (wayland.cpp) ---------------------------------------------------------------------
+// A Wayland window's presents are paced by the compositor's frame callbacks (no-ops elsewhere).
+void watchWaylandFrames(SDL_Window* window);
+void forgetWaylandFrames(SDL_Window* window);
+bool waylandPaced(SDL_Window* window);
+// Whether the compositor has asked for the next frame: the callback asked for at the last
+// present has come (true before the first present).
+bool waylandFrameAsked(SDL_Window* window);
+// Asks for the callback of the frame after the present that follows.
+void askForWaylandFrame(SDL_Window* window);
+// Whether the last callback has stayed unsent long after its frame: nothing of it is shown.
+bool waylandFrameOverdue(SDL_Window* window);
+// The file descriptor of the Wayland connection of the windows watched so far; -1 before.
+int waylandConnectionFd();
+
 // ---- windows (windows.cpp) --------------------------------------------------------------------
 struct Window {
   PlWindow handle;

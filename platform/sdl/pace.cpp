@@ -1,8 +1,9 @@
 // The swap interval on the SDL2 backend. With an interval of 1, a present on a path that waits
-// for the display's vertical sync (SDL's renderer, whose vsync the interval turns on) is left
-// to it; every other present (MIT-SHM images, SDL's software surface, the palette images)
+// for the display's vertical sync (SDL's renderer on X11, whose vsync the interval turns on) is
+// left to it; every other present (MIT-SHM images, SDL's software surface, the palette images)
 // waits for the window's next deadline at the refresh rate of its display's mode, 60 Hz where
 // the mode tells none (Xvfb's tells 0), taking the window's messages meanwhile (PlPresentPace).
+// On Wayland the compositor's frame callback ends that wait as soon as it comes (wayland.cpp).
 #include <map>
 
 #include "platform/common/pace.h"
@@ -29,7 +30,12 @@ double counterSeconds(void*) {
   return static_cast<double>(SDL_GetPerformanceCounter()) /
          static_cast<double>(SDL_GetPerformanceFrequency());
 }
-bool takeMessages(void*) { return takeUrgentMessages(); }
+// On Wayland the compositor's frame callback ends the wait as well: the display wants a frame.
+bool takeMessages(void* window) {
+  const bool urgent = takeUrgentMessages();
+  return urgent || (waylandPaced(static_cast<SDL_Window*>(window)) &&
+                    waylandFrameAsked(static_cast<SDL_Window*>(window)));
+}
 void sleepUntil(double deadline, void*) { sleepForMessages(deadline); }
 
 }  // namespace
@@ -40,7 +46,8 @@ void paceShow(SDL_Window* window) {
   if (swapInterval == 0 || presentsInStep(window)) return;
   PlPresentPace& pace = paces()[window];
   pace.SetRate(refreshRate(window));
-  pace.Wait(PlPaceDriver{counterSeconds, takeMessages, sleepUntil, nullptr});
+  pace.Wait(PlPaceDriver{counterSeconds, takeMessages, sleepUntil, window});
+  askForWaylandFrame(window);
 }
 
 void forgetPace(SDL_Window* window) { paces().erase(window); }

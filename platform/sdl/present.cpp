@@ -236,12 +236,16 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
     const int bits = SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window));
     depth = bits > 0 ? bits : kDibDepth;
   }
-  if (!faultHere("SDL_GetWindowSurface") && SDL_GetWindowSurface(window)) return true;
+  if (!faultHere("SDL_GetWindowSurface") && SDL_GetWindowSurface(window)) {
+    if (pacedPresents()) watchWaylandFrames(window);
+    return true;
+  }
   const char* reason = SDL_GetError();
   std::string noSurface = reason && *reason ? reason : "SDL offers none here";
   if (SDL_Renderer* renderer =
           faultHere("SDL_CreateRenderer") ? nullptr : SDL_CreateRenderer(window, -1, 0)) {
     streamedWindows()[window] = StreamedWindow{renderer, nullptr, {}, 0, 0};
+    if (pacedPresents()) watchWaylandFrames(window);
     return true;
   }
   *problem = std::string("SDL shows no picture in a window on this display (") +
@@ -253,6 +257,7 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
 
 void endPresenting(SDL_Window* window) {
   forgetPace(window);
+  forgetWaylandFrames(window);
   unshareWindow(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
@@ -294,6 +299,7 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
 }
 
 bool presentsInStep(SDL_Window* window) {
+  if (waylandPaced(window)) return false;  // the frame callbacks pace it (wayland.cpp)
   auto streamed = streamedWindows().find(window);
   SDL_Renderer* renderer = streamed != streamedWindows().end() ? streamed->second.renderer
                            : mappedWindows().count(window) || sharedWindow(window)

@@ -168,7 +168,8 @@ void sleepForMessages(double deadline) {
   if (!signalled && left > 0) {
     const double whole = std::floor(left);
     const timespec wait{static_cast<time_t>(whole), static_cast<long>((left - whole) * 1e9)};
-    pollfd connection{x11ConnectionFd(), POLLIN, 0};
+    pollfd connection{x11ConnectionFd() >= 0 ? x11ConnectionFd() : waylandConnectionFd(), POLLIN,
+                      0};
     ppoll(&connection, connection.fd >= 0 ? 1 : 0, &wait, &before);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -352,7 +352,7 @@ bool plSetWindowFullscreen(PlWindow window, bool fullscreen) {
 
 bool plIsWindowHidden(PlWindow window) {
   const Window* w = findWindow(window);
-  return !w || !w->visible || w->obscured ||
+  return !w || !w->visible || w->obscured || waylandFrameOverdue(w->sdl) ||
          (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 

@@ -81,6 +81,25 @@ echo "content $(client_size), title Orbwick"
 # ---- 2. the picture: the compositor shows exactly the discs on the grey ground -----------------
 check_shown "Wayland window" wayland-start
 
+# ---- 2b. hidden (in sway's scratchpad) it draws nothing; shown again it goes on -----------------
+# The compositor stops its frame callbacks for a window it does not show; the program then
+# takes next to no processor time, against what it takes drawing.
+ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+ticks_in() { local before; before=$(ticks); sleep "$1"; echo $(($(ticks) - before)); }
+drawing=$(ticks_in 2)
+sway_msg '[app_id="orbwick"] move scratchpad' >/dev/null || fail "sway could not hide the window"
+sleep 0.5
+hidden=$(ticks_in 2)
+echo "drawing: $drawing ticks in 2 s; hidden: $hidden"
+[ "$drawing" -ge 2 ] || fail "drawing took only $drawing ticks in 2 s: too little to compare with"
+[ $((hidden * 4)) -lt "$drawing" ] || fail "hidden, it took $hidden ticks in 2 s, drawing $drawing"
+sway_msg '[app_id="orbwick"] scratchpad show' >/dev/null || fail "sway could not show the window"
+sleep 0.5
+again=$(ticks_in 2)
+echo "shown again: $again ticks in 2 s"
+[ $((again * 4)) -ge "$drawing" ] || fail "shown again, it took only $again ticks in 2 s"
+kill -0 "$app_pid" 2>/dev/null || fail "orbwick ended while hidden"
+
 # ---- 3. resizing: the picture follows -----------------------------------------------------------
 # The size sway sets is its container's, borders and title bar included.
 sway_msg '[app_id="orbwick"] resize set width 800 px height 300 px' >/dev/null ||
