@@ -41,6 +41,10 @@ bool parseWindowId(const char* text, uint64_t* out) {
   return true;
 }
 
+enum Option { kHelp, kVersion, kUnpaced, kFullscreen, kRoot, kWindowId, kSeed, kOptions };
+const char* const kOptionNames[kOptions] = {"--help", "--version",   "--unpaced", "--fullscreen",
+                                            "--root", "--window-id", "--seed"};
+
 // The command line's words, each copied into a buffer of its own.
 class Words {
  public:
@@ -70,7 +74,7 @@ bool parseProgramOptions(const char* commandLine, ProgramOptions* options, char*
                          size_t problemSize) {
   ProgramOptions o;
   Words words(commandLine);
-  bool seen[8] = {};
+  bool seen[kOptions] = {};
   auto refuse = [&](const char* format, const char* what) {
     std::snprintf(problem, problemSize, format, what);
     return false;
@@ -85,27 +89,24 @@ bool parseProgramOptions(const char* commandLine, ProgramOptions* options, char*
     name[nameLength] = '\0';
     if (equals) value = equals + 1;
 
-    static const char* const kNames[] = {"--help",       "--version", "--unpaced",
-                                         "--fullscreen", "--root",    "--window-id",
-                                         "--seed"};
     int which = -1;
-    for (int i = 0; i < 7; ++i)
-      if (std::strcmp(name, kNames[i]) == 0) which = i;
+    for (int i = 0; i < kOptions; ++i)
+      if (std::strcmp(name, kOptionNames[i]) == 0) which = i;
     if (which < 0) return refuse("unknown option '%s' (see orbwick --help)", word);
     if (seen[which]) return refuse("%s is given twice", name);
     seen[which] = true;
-    const bool takesValue = which >= 5;
+    const bool takesValue = which == kWindowId || which == kSeed;
     if (!takesValue && value) return refuse("%s takes no value", name);
     if (takesValue && !value && !(value = words.Next()))
       return refuse("%s needs a value (see orbwick --help)", name);
 
     switch (which) {
-      case 0: o.help = true; break;
-      case 1: o.version = true; break;
-      case 2: o.unpaced = true; break;
-      case 3: o.fullscreen = true; break;
-      case 4: o.root = true; break;
-      case 5:
+      case kHelp: o.help = true; break;
+      case kVersion: o.version = true; break;
+      case kUnpaced: o.unpaced = true; break;
+      case kFullscreen: o.fullscreen = true; break;
+      case kRoot: o.root = true; break;
+      case kWindowId:
         if (!parseWindowId(value, &o.windowId))
           return refuse("--window-id needs an X11 window id, decimal or 0x hexadecimal, not '%s'",
                         value);
