@@ -1,18 +1,23 @@
 # Orbwick: `make run` builds and starts the program, `make test` builds and runs every test.
-# Each target installs the Debian packages it needs first, when they are missing. `make run` and
-# `make build` need only what the program and its tools need; the tests join the build at the
-# first `make test` (CTest's BUILD_TESTING), the benchmarks at the first `make bench`.
+# Each target installs the Debian packages it needs first, when they are missing. `make run`
+# needs and builds only what the window needs; the tools (and FFmpeg's libraries) join at the
+# first `make build`, the tests at the first `make test` (CTest's BUILD_TESTING), the benchmarks
+# at the first `make bench`. `make package` builds the Debian package in $(BUILD).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: all build run test unit-test sanitize-test compilers-test debug debug-test bench install \
-	clean deps-build deps-test deps-bench
+	uninstall package clean deps-build deps-run deps-test deps-bench deps-package
 
 all: build
 
 deps-build:
 	@scripts/setup-deps.sh build
+deps-run:
+	@scripts/setup-deps.sh run
+deps-package:
+	@scripts/setup-deps.sh build package
 deps-test:
 	@scripts/setup-deps.sh test
 deps-bench:
@@ -22,9 +27,14 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
+	@grep -q '^ORB_TOOLS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DORB_TOOLS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The window alone: a first `make run` configures without the tools, so FFmpeg is not needed.
+run: deps-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DORB_TOOLS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target orbwick
 	$(BUILD)/orbwick
 
 # Unit tests, the tools' tests and the end-to-end tests in a real X server, the core and geometry
@@ -32,7 +42,7 @@ run: build
 # all the tests again, the SDL backend and the real program included, under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, and the threaded ones under ThreadSanitizer.
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORB_TOOLS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory debug-test
@@ -63,6 +73,14 @@ bench: deps-bench $(BUILD)/CMakeCache.txt
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
+
+# Removes what the last `make install` from $(BUILD) put there (package/uninstall.cmake).
+uninstall:
+	@cmake -DRECORD=$(abspath $(BUILD))/install_record.txt -P package/uninstall.cmake
+
+# The Debian package, $(BUILD)/orbwick_<version>_<arch>.deb, of what `make install` installs.
+package: deps-package build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-clang build-debug

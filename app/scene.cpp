@@ -1,15 +1,16 @@
 // The scene's set-up, its frame and its tear-down.
 #include "app/scene.h"
 
+#include <cstdio>
 #include <new>
 
 #include "app/scene_window.h"
-#include "platform/windows.h"
 #include "core/mem.h"
 #include "core/rect.h"
 #include "draw/font.h"
 #include "draw/surface.h"
 #include "platform/common/parallel.h"
+#include "platform/windows.h"
 #include "window/drawable.h"
 #include "window/window.h"
 
@@ -46,9 +47,31 @@ DiscScene::~DiscScene() {
   }
 }
 
+int32_t DiscScene::awaitPixels(int32_t width, int32_t height) {
+  if (!pixelsLacking) {
+    std::fprintf(stderr,
+                 "orbwick: no memory for a %dx%d picture; waiting for a smaller window\n",
+                 static_cast<int>(width), static_cast<int>(height));
+    std::fflush(stderr);
+    pixelsLacking = true;
+    waits = 0;
+    return kWaitMs;
+  }
+  if (++waits < kWaitsPerRetry) return kWaitMs;
+  waits = 0;
+  // A resize to the size the bitmap has already does nothing: through no size, to make it anew.
+  bitmap->Resize(kxRect{0, 0, 0, 0});
+  bitmap->Resize(kxRect{0, 0, width, height});
+  return bitmap->GetSurface()->Pixels() ? 0 : kWaitMs;
+}
+
 int32_t DiscScene::tick(float) {
   kxSurface* surface = bitmap ? bitmap->GetSurface() : nullptr;
   if (!surface) return 1;
+  // A bitmap that could not be made is no frame to spend a core on.
+  if (!surface->Pixels() && surface->Width() > 0 && surface->Height() > 0)
+    if (const int32_t wait = awaitPixels(surface->Width(), surface->Height())) return wait;
+  pixelsLacking = false;
   const bool hidden = window && plIsWindowHidden(window->SystemWindow());
   if (paused || hidden) {
     if (!hidden && (surface->Width() != drawnWidth || surface->Height() != drawnHeight))

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Orbwick need, when any is missing.
-# Usage: scripts/setup-deps.sh [build|test|run|bench]...   (no argument: everything)
+# Usage: scripts/setup-deps.sh [build|test|run|bench|package]...   (no argument: everything)
 set -eu
 
-build_pkgs="build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libxext-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
+window_pkgs="build-essential cmake pkg-config
+  libsdl2-dev libx11-dev libxext-dev libxcb1-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2"
+build_pkgs="$window_pkgs libpng-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
 test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libxdamage-dev
-  xscreensaver"
+  xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git"
 run_pkgs="libegl1 libgl1-mesa-dri"
+package_pkgs="dpkg-dev file"
 bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb
   python3 libxdamage-dev xdotool x11-utils"
 
 want=""
-[ $# -eq 0 ] && set -- build test run bench
+[ $# -eq 0 ] && set -- build test run bench package
 for group in "$@"; do
   case "$group" in
     build) want="$want $build_pkgs" ;;
     test) want="$want $build_pkgs $test_pkgs" ;;
-    run) want="$want $build_pkgs $run_pkgs" ;;
+    run) want="$want $window_pkgs $run_pkgs" ;;
     bench) want="$want $build_pkgs $bench_pkgs" ;;
+    package) want="$want $build_pkgs $package_pkgs" ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The layering the README draws, checked include by include: app -> window, draw -> core ->
+# The layering CONTRIBUTING.md draws, checked include by include: app -> window, draw -> core ->
 # platform, geometry needs only core. A file of a folder includes only its own folder and the
 # folders below it; above platform/ nothing names a backend (the program picks one when it links),
 # and only platform/sdl/ includes SDL, FreeType or fontconfig. First the checker must reject a

@@ -22,6 +22,18 @@ void fail(uint32_t code, const std::string& detail = std::string());
 bool startVideo(std::string* problem);
 bool videoStarted();
 
+// ---- what stands in the way of a display (display_check.cpp) ----------------------------------
+// SDL's drivers that show nothing on a screen ("evdev" is the dummy driver with input).
+bool invisibleDriver(const char* name);
+// Whether the program refused to start (readyToShow), or SDL_VIDEODRIVER chooses an invisible
+// driver after it refused those; the reason when so.
+bool refusedStart(std::string* problem);
+// Whether libwayland can look for the compositor WAYLAND_DISPLAY names without complaining.
+bool waylandReachable();
+// Why no display could be opened, after SDL failed with `sdlError` on the driver the user chose
+// (null: none): one sentence naming the display and the cause.
+std::string noDisplayReason(const std::string& sdlError, const char* chosen);
+
 // ---- presenting (present.cpp) -----------------------------------------------------------------
 // The pixels a window shows: rows `pitch` bytes apart in SDL's pixel format `format`
 // (SDL_PIXELFORMAT_INDEX8: colour-map entries, see mapToPalette).
@@ -55,7 +67,7 @@ void forgetPace(SDL_Window* window);
 // Whether presents are paced (a swap interval of 1).
 bool pacedPresents();
 
-// ---- Wayland (wayland.cpp) ---------------------------------------------------------------------
+// ---- Wayland frames (wayland_frames.cpp) ---------------------------------------------------------------------
 // A Wayland window's presents are paced by the compositor's frame callbacks (no-ops elsewhere).
 void watchWaylandFrames(SDL_Window* window);
 void forgetWaylandFrames(SDL_Window* window);
@@ -107,8 +119,11 @@ void destroyAllWindows();
 void destroyWindowsGone();
 
 // ---- X11 (x11.cpp) ------------------------------------------------------------------------------
-// Before SDL's video starts: makes SDL use the screen that DISPLAY names.
+// Before SDL's video starts: makes SDL use the screen that DISPLAY names. The connection it opens
+// to learn that stays open until SDL has made its own (closeX11Probe): an X server whose only
+// client leaves resets, and a connection made during the reset fails.
 void honourX11Screen();
+void closeX11Probe();
 // Watches the connection of an SDL window's display (the first call sets the error handlers) and
 // the window itself, whose changes of visibility then come as SDL's window-manager events; its
 // X11 id, or 0 when SDL's driver is not X11.
@@ -123,6 +138,14 @@ bool x11WindowGone(unsigned long id);
 // SDL_DestroyWindow, also for a window whose X11 window (id) is gone.
 void destroySdlWindow(SDL_Window* window, unsigned long id);
 
+// ---- Wayland frames (wayland_frames.cpp) ----------------------------------------------------------------------
+// Keeps the compositor's connection of an SDL window, when SDL's driver is Wayland.
+void watchWaylandWindow(SDL_Window* window);
+// When the connection to the compositor is lost (its socket hung up, or the connection failed),
+// ends the process with one line naming the display and code 1; SDL does not tell it apart from
+// a quit, when it tells it at all.
+void endIfWaylandLost();
+
 // ---- queue (queue.cpp) ------------------------------------------------------------------------
 // Takes what the system has for the queue; true when a message must be handled at once: a
 // termination signal, a quit request, or a posted one (a close, a size change).
@@ -132,6 +155,10 @@ bool takeUrgentMessages();
 void sleepForMessages(double deadline);
 void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
 void dropMessagesOf(PlWindow window);
+// A sign of life for the deadline a termination signal set: the program still gets on.
+void noteProgress();
+// Calls off the deadline a termination signal set: nothing waits on the display any more.
+void endSignalDeadline();
 
 // ---- drawing objects and device contexts (gdi.cpp) ----------------------------------------------
 enum class GdiKind { Bitmap, Font, Brush };

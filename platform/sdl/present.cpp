@@ -214,9 +214,7 @@ void choosePresenting() {
   }
   const bool x11Software = x11 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
                            SDL_BITSPERPIXEL(mode.format) >= 15;
-  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 ||
-                                    std::strcmp(driver, "dummy") == 0 ||
-                                    std::strcmp(driver, "evdev") == 0);
+  const bool invisible = driver && invisibleDriver(driver);
   // SDL reads this once, when the first window surface is asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11Software || invisible ? "0" : "1");
 }
@@ -299,7 +297,7 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
 }
 
 bool presentsInStep(SDL_Window* window) {
-  if (waylandPaced(window)) return false;  // the frame callbacks pace it (wayland.cpp)
+  if (waylandPaced(window)) return false;  // the frame callbacks pace it (wayland_frames.cpp)
   auto streamed = streamedWindows().find(window);
   SDL_Renderer* renderer = streamed != streamedWindows().end() ? streamed->second.renderer
                            : mappedWindows().count(window) || sharedWindow(window)

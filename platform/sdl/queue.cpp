@@ -2,9 +2,16 @@
 // messages. As on the desktop system, posted messages (and the window manager's: size changes and
 // close requests) are taken before keyboard and mouse input, WM_QUIT and WM_PAINT when nothing
 // else is waiting; a termination signal (SIGINT, SIGTERM, SIGHUP) is a quit request taken before
-// anything else, so that the program ends at its next look at the queue however much waits.
+// anything else, so that the program ends at its next look at the queue however much waits. A
+// program that stops coming to its queue after the signal (blocked on a display that no longer
+// answers) is ended by the signal's default action within a second, so that one signal always
+// ends it; one that is still at work, however slow, is left to end by itself. A write to a
+// connection the display has closed fails like any other write and never ends the process by
+// SIGPIPE: the connection's own error handling then says the display was lost.
 #include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <deque>
@@ -31,7 +38,47 @@ volatile sig_atomic_t signalled = 0;
 // the program takes its messages then holds memory level.
 constexpr size_t kInputLimit = 10000;
 
-extern "C" void onTerminationSignal(int) { signalled = 1; }
+volatile sig_atomic_t firstSignal = 0;  // the number of the first termination signal; 0: none
+
+// Looks at the queue and steps of the shutdown: the program's sign of life after a signal.
+volatile sig_atomic_t progress = 0;
+volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
+
+// Within the second a session manager waits before it kills outright: the first look after half
+// a second, then every quarter of a second while the program still gets on.
+constexpr long kSignalGraceUs = 500000;
+constexpr long kRecheckUs = 250000;
+
+void setDeadline(long microseconds) {
+  progressChecked = progress;
+  itimerval deadline = {};
+  deadline.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
+extern "C" void onTerminationSignal(int number) {
+  signalled = 1;
+  if (firstSignal) return;
+  firstSignal = number;
+  setDeadline(kSignalGraceUs);
+}
+
+// The program has not ended: while it still comes to its queue or gets on with its shutdown the
+// deadline moves on; once it has stopped, the first signal's default action ends it, as a second
+// signal would (its handler was reset when it came).
+extern "C" void onSignalDeadline(int) {
+  if (progress != progressChecked) {
+    setDeadline(kRecheckUs);
+    return;
+  }
+  static const char line[] = "orbwick: the display does not answer; ending without closing\n";
+  ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  (void)written;  // nothing more can be done about a failed line
+  signal(firstSignal, SIG_DFL);
+  raise(firstSignal);
+}
+
+extern "C" void onBrokenPipe(int) {}
 
 constexpr PlWParam kMouseLeft = 0x01, kMouseRight = 0x02, kMouseShift = 0x04, kMouseControl = 0x08,
                    kMouseMiddle = 0x10;
@@ -79,6 +126,7 @@ void queueText(PlWindow window, const char* utf8) {
 void translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
+      endIfWaylandLost();
       plPostQuitMessage(0);
       break;
     case SDL_WINDOWEVENT: {
@@ -116,8 +164,10 @@ void translate(const SDL_Event& e) {
 }
 
 void pump() {
+  noteProgress();
   if (!videoStarted()) return;
   SDL_PumpEvents();
+  endIfWaylandLost();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
   destroyWindowsGone();
@@ -175,7 +225,24 @@ void sleepForMessages(double deadline) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+void noteProgress() { progress = progress + 1; }
+
+void endSignalDeadline() {
+  const itimerval none = {};
+  setitimer(ITIMER_REAL, &none, nullptr);
+}
+
 void catchTerminationSignals() {
+  struct sigaction deadline = {};
+  deadline.sa_handler = onSignalDeadline;
+  sigemptyset(&deadline.sa_mask);
+  sigaction(SIGALRM, &deadline, nullptr);
+  // Caught rather than ignored, so that programs started from here get the default again.
+  struct sigaction pipe = {};
+  pipe.sa_handler = onBrokenPipe;
+  sigemptyset(&pipe.sa_mask);
+  pipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &pipe, nullptr);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal ignored from the start (nohup, a script's background job) stays ignored.
     struct sigaction before = {};

@@ -1,5 +1,6 @@
 // Starting and stopping SDL's video for the SDL2 backend. The program never runs invisibly:
-// SDL's offscreen and dummy drivers are used only when the user asks for them. How windows are
+// SDL's offscreen and dummy drivers are used only when the user asks for them, and never in the
+// program itself (readyToShow). How windows are
 // presented is chosen for the driver once it is up (present.cpp); the windows carry the
 // program's name as their class (X11) and app id (Wayland), the one its desktop entry names;
 // and a desktop program leaves the screensaver and the compositor alone.
@@ -14,21 +15,14 @@ namespace {
 bool started = false;
 constexpr const char* kAppId = "orbwick";  // the desktop entry's StartupWMClass
 
-// SDL's drivers that show nothing on a screen ("evdev" is the dummy driver with input).
-bool isInvisibleDriver(const char* name) {
-  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
-         std::strcmp(name, "evdev") == 0;
-}
-
 // SDL's drivers in its own order, less the invisible ones, and less Wayland when no compositor
-// announced itself (trying it anyway makes libwayland complain on stderr).
+// can be looked for (trying it anyway makes libwayland complain on stderr).
 std::string visibleDrivers() {
-  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  bool noCompositor = !wayland || !*wayland;
+  const bool noCompositor = !sdlbackend::waylandReachable();
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* name = SDL_GetVideoDriver(i);
-    if (isInvisibleDriver(name) || (noCompositor && std::strcmp(name, "wayland") == 0)) continue;
+    if (sdlbackend::invisibleDriver(name) || (noCompositor && std::strcmp(name, "wayland") == 0)) continue;
     list += (list.empty() ? "" : ",") + std::string(name);
   }
   return list;
@@ -49,6 +43,7 @@ bool startVideo(std::string* problem) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The termination signals are the queue's (catchTerminationSignals), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (refusedStart(problem)) return false;
   // Unless the user chose a driver, SDL must not fall back to one that shows nothing.
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   bool userChose = chosen && *chosen;
@@ -57,11 +52,12 @@ bool startVideo(std::string* problem) {
   honourX11Screen();
   if ((!userChose && drivers.empty()) || faultHere("SDL_InitSubSystem") ||
       SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *problem = userChose ? std::string("SDL: ") + SDL_GetError() + "."
-                         : "SDL found no X11 or Wayland display; set DISPLAY or WAYLAND_DISPLAY, "
-                           "or choose a driver with SDL_VIDEODRIVER.";
+    const std::string sdlError = SDL_GetError();
+    closeX11Probe();
+    *problem = noDisplayReason(sdlError, userChose ? chosen : nullptr);
     return false;
   }
+  closeX11Probe();
   choosePresenting();
   started = true;
   return true;
@@ -71,10 +67,14 @@ bool videoStarted() { return started; }
 
 void shutdown() {
   destroyAllWindows();
+  noteProgress();
   releaseAllObjects();
   shutdownText();
+  noteProgress();
   SDL_Quit();
   started = false;
+  // What is left of the process (exit handlers, a sanitizer's leak check) may take its time.
+  endSignalDeadline();
 }
 
 }  // namespace sdlbackend

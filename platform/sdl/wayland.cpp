@@ -1,95 +1,39 @@
-// The compositor's frame callbacks on Wayland windows, the display's own pace there. Before each
-// present the backend asks the window's surface for the next frame callback; the wait before the
-// present after it ends when the compositor sends it (wl_callback.done) or at the schedule's
-// deadline, whichever comes first, so a window the compositor stops calling back (hidden, on
-// another workspace) never holds the loop. SDL's own vsync wait, which gives such a window ten
-// frames, is turned off. A callback still not sent well after its frame's deadline means nothing
-// of the window is being shown: the window counts as hidden until the compositor sends it.
-// The callbacks are dispatched by SDL's own reading of the connection (SDL_PumpEvents).
+// The Wayland specifics of the SDL2 backend: a lost connection to the compositor. SDL 2.26 does
+// not tell it (at best it reports a plain quit, often it goes on drawing into the dead
+// connection): the compositor's socket does, hung up or failed, and a lost connection ends the
+// process at once with one line naming the display, as on X11.
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
-#include <map>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
 namespace {
-
-// How long a callback may stay unsent before the window counts as hidden: a few frames.
-constexpr double kOverdueSeconds = 0.05;
-
-struct FrameWatch {
-  wl_surface* surface;
-  wl_callback* pending = nullptr;  // the callback asked for with the last present
-  double askedAt = 0;
-};
-
-std::map<SDL_Window*, FrameWatch>& watches() {
-  static std::map<SDL_Window*, FrameWatch> map;
-  return map;
-}
-wl_display* display = nullptr;
-
-double now() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) /
-         static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-void onFrameDone(void* data, wl_callback* callback, uint32_t) {
-  auto* watch = static_cast<FrameWatch*>(data);
-  if (watch->pending == callback) watch->pending = nullptr;
-  wl_callback_destroy(callback);
-}
-const wl_callback_listener kFrameListener = {onFrameDone};
-
-FrameWatch* watchOf(SDL_Window* window) {
-  auto it = watches().find(window);
-  return it == watches().end() ? nullptr : &it->second;
-}
-
+wl_display* compositor = nullptr;  // the connection of SDL's windows; null on other drivers
 }  // namespace
 
-void watchWaylandFrames(SDL_Window* window) {
+void watchWaylandWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
-  display = info.info.wl.display;
-  watches()[window] = FrameWatch{info.info.wl.surface};
-  // The callbacks pace this window's presents; SDL's renderer must not wait as well.
-  if (SDL_Renderer* renderer = SDL_GetRenderer(window)) SDL_RenderSetVSync(renderer, 0);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    compositor = info.info.wl.display;
 }
 
-void forgetWaylandFrames(SDL_Window* window) {
-  auto it = watches().find(window);
-  if (it == watches().end()) return;
-  if (it->second.pending) wl_callback_destroy(it->second.pending);
-  watches().erase(it);
+void endIfWaylandLost() {
+  if (!compositor) return;
+  pollfd socket = {wl_display_get_fd(compositor), POLLIN, 0};
+  const bool hungUp = poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLERR));
+  if (!hungUp && wl_display_get_error(compositor) == 0) return;
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  std::fprintf(stderr, "orbwick: lost the connection to the Wayland display %s\n",
+               name && *name ? name : "wayland-0");
+  std::fflush(stderr);
+  _exit(1);  // nothing can be closed cleanly without the compositor
 }
-
-bool waylandPaced(SDL_Window* window) { return watchOf(window) != nullptr; }
-
-bool waylandFrameAsked(SDL_Window* window) {
-  const FrameWatch* watch = watchOf(window);
-  return watch && !watch->pending;
-}
-
-void askForWaylandFrame(SDL_Window* window) {
-  FrameWatch* watch = watchOf(window);
-  // One callback at a time: one that is still pending comes with the next frame all the same.
-  if (!watch || watch->pending) return;
-  // Asked before the present commits the surface, it comes when the compositor wants the frame
-  // after this one.
-  watch->pending = wl_surface_frame(watch->surface);
-  watch->askedAt = now();
-  if (watch->pending) wl_callback_add_listener(watch->pending, &kFrameListener, watch);
-}
-
-bool waylandFrameOverdue(SDL_Window* window) {
-  const FrameWatch* watch = watchOf(window);
-  return watch && watch->pending && now() - watch->askedAt > kOverdueSeconds;
-}
-
-int waylandConnectionFd() { return display ? wl_display_get_fd(display) : -1; }
 
 }  // namespace sdlbackend

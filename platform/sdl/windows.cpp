@@ -134,6 +134,7 @@ PlWindow addWindow(SDL_Window* sdl, PlWindowProc procedure, const PlRect& outer,
              0,
              watchX11Window(sdl)};
   SDL_GetWindowSize(sdl, &w.reportedWidth, &w.reportedHeight);
+  watchWaylandWindow(sdl);
   return handle;
 }
 

@@ -51,14 +51,21 @@ int onConnectionLost(Display*) {
 
 }  // namespace
 
+namespace {
+Display* probe = nullptr;  // honourX11Screen's connection, until SDL has its own
+}  // namespace
+
 void honourX11Screen() {
   const char* name = SDL_getenv("DISPLAY");
-  if (!name || !*name) return;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;  // SDL then finds no X11 display either, and says so
-  const bool several = ScreenCount(display) > 1;
-  XCloseDisplay(display);
-  if (several) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+  if (!name || !*name || probe) return;
+  probe = XOpenDisplay(nullptr);
+  if (!probe) return;  // SDL then finds no X11 display either, and says so
+  if (ScreenCount(probe) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
+void closeX11Probe() {
+  if (probe) XCloseDisplay(probe);
+  probe = nullptr;
 }
 
 unsigned long watchX11Window(SDL_Window* window) {

@@ -6,7 +6,8 @@
 # through a streaming texture when the user turned SDL's GPU window surface off, and, when no way
 # of presenting works (no EGL), one line on stderr and exit code 1 at once; --root and --window-id
 # refused with one line and code 2. Last, orbwick as an X11 client of the compositor's own
-# XWayland, with sway as its window manager.
+# XWayland, with sway as its window manager. And the compositor gone under a running orbwick: one
+# line naming the display and code 1, not a quiet code 0.
 # Installs nothing: scripts/setup-deps.sh test provides the tools.
 # Usage: tests/e2e/wayland_test.sh <orbwick> <captures-dir>
 set -u
@@ -155,4 +156,19 @@ as_sway_user env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$sway_runtime" \
 app_pid=$!
 check_shown "XWayland window of the class orbwick" xwayland
 end_orbwick close '[class="orbwick"]'
+
+# ---- 9. the compositor gone: SDL reports a plain quit, orbwick tells the lost connection -------
+run_orbwick
+wait_for 50 shown || fail "no window with the app id orbwick within 5 s (before the compositor ends)"
+sleep 0.5
+sway_msg exit >/dev/null 2>&1  # sway ends before it answers
+wait_for 50 exited || fail "orbwick still runs 5 s after the compositor ended"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" -eq 1 ] || fail "orbwick exited with $rc when the compositor ended, expected 1"
+[ "$(wc -l <"$tmp/orbwick.err")" -eq 1 ] || fail "expected one line on stderr when the compositor ended"
+grep -q "lost the connection to the Wayland display $wayland_display\$" "$tmp/orbwick.err" ||
+  fail "the line does not name the Wayland display $wayland_display"
+echo "compositor gone: orbwick exited with 1: $(cat "$tmp/orbwick.err")"
 echo "PASS; captures in $captures"

@@ -11,7 +11,7 @@
 # further 24-bit screen for each size in $x_more_screens; openbox manages screen 0.
 start_x() {
   local server=${2:-24}
-  start_bus
+  [ -n "$bus_pid" ] || start_bus  # one bus serves every server a test starts
   if [ "$server" = xwayland ]; then
     . "$(dirname "${BASH_SOURCE[0]}")/sway.sh"
     start_sway 'xwayland disable'

@@ -129,7 +129,13 @@ Outcome RunOnce(Refuse how, uint64_t k) {
         continue;
       }
       ++run.failedFrames;
-      EXPECT_EQ(result, scene.bitmap ? 4 : 1) << "frame " << frame;
+      // A bitmap that has a size but could not get its pixels makes no frame: the scene waits
+      // for memory (a delay, not a failure); any other refusal fails the frame.
+      const kxSurface* after = scene.bitmap ? scene.bitmap->GetSurface() : nullptr;
+      const bool waitsForPixels =
+          after && !after->Pixels() && after->Width() > 0 && after->Height() > 0;
+      EXPECT_EQ(result, !scene.bitmap ? 1 : waitsForPixels ? DiscScene::kWaitMs : 4)
+          << "frame " << frame;
       EXPECT_EQ(headless::callsNamed("BitBlt").size(), blits) << "a failed frame presented";
       EXPECT_TRUE(Capture(scene) == before) << "a failed frame changed the discs, frame " << frame;
     }

@@ -86,7 +86,7 @@ TEST_F(SurfaceExtremes, SceneWithoutABitmapDrawsNothingUntilAResizeMakesOne) {
     const std::vector<uint32_t> shown = headless::windowPixels(window, &width, &height);
 
     headless::clearCalls();
-    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(scene.tick(0.0f), 0);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(scene.tick(0.0f), DiscScene::kWaitMs);
     EXPECT_TRUE(headless::callsNamed("BitBlt").empty());
     EXPECT_EQ(headless::windowPixels(window, &width, &height), shown);
 
@@ -106,8 +106,21 @@ TEST_F(SurfaceExtremes, SceneWithoutABitmapDrawsNothingUntilAResizeMakesOne) {
     headless::userResize(window, 400, 300);
     EXPECT_EQ(surface.Pixels(), nullptr);
     headless::clearCalls();
-    EXPECT_EQ(scene.tick(0.0f), 0);
+    EXPECT_EQ(scene.tick(0.0f), DiscScene::kWaitMs);
     EXPECT_TRUE(headless::callsNamed("BitBlt").empty());
+
+    // Now and then the scene makes the bitmap again; once memory allows, the frames go on.
+    headless::clearFailures();
+    int32_t result = DiscScene::kWaitMs;
+    int looks = 0;
+    while (result == DiscScene::kWaitMs && looks < 2 * DiscScene::kWaitsPerRetry) {
+      result = scene.tick(0.0f);
+      ++looks;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(looks, DiscScene::kWaitsPerRetry);
+    EXPECT_NE(surface.Pixels(), nullptr);
+    EXPECT_EQ(headless::callsNamed("BitBlt").size(), 1u);
     headless::userClose(window);
   }
   EXPECT_EQ(headless::liveGdiObjects(), 0);

@@ -1,6 +1,7 @@
-// The process entry of the SDL2 backend: catches the termination signals, hands the program's
-// entry its instance handle and its command line (the arguments after the program's name), then
-// stops the backend.
+// The process entry of the SDL2 backend: catches the termination signals, refuses to start where
+// no picture could be shown (a driver that shows nothing, too few files to reach a display), hands
+// the program's entry its instance handle and its command line (the arguments after the
+// program's name), then stops the backend.
 #include <string>
 
 #include "platform/platform.h"
@@ -14,6 +15,12 @@ int main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   sdlbackend::catchTerminationSignals();
+  std::string refusal;
+  if (!sdlbackend::readyToShow(&refusal)) {
+    plMessageBox(nullptr, refusal.c_str(), "Error", PL_MB_ICONINFORMATION);
+    sdlbackend::shutdown();
+    return 1;
+  }
   int result = WinMain(reinterpret_cast<PlInstance>(&module), nullptr, &commandLine[0], 1);
   sdlbackend::shutdown();
   return result;

@@ -119,10 +119,12 @@ void ExpectCleanEnd(const Outcome& run) {
 class FaultWalk : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    // Offscreen windows, and no display where a box could be shown instead of the line.
+    // Offscreen windows, and no display where a box could be shown instead of the line; nor the
+    // caller's session bus.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 };
 

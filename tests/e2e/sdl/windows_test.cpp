@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/time.h>
 
 #include <cstring>
 #include <vector>
@@ -108,6 +109,13 @@ TEST_F(SdlWindows, InputWaitsBehindPostedMessagesAndASignalsQuitGoesFirst) {
   std::vector<uint32_t> withQuit = {PL_WM_QUIT};
   withQuit.insert(withQuit.end(), order.begin(), order.end());
   EXPECT_EQ(takeAll(), withQuit);
+  // The signal also set the deadline that ends a program unable to come to its queue, within the
+  // second a session manager waits; this test goes on, so it is called off here.
+  itimerval deadline = {}, none = {};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &none, &deadline), 0);
+  const long leftMs = deadline.it_value.tv_sec * 1000 + deadline.it_value.tv_usec / 1000;
+  EXPECT_GT(leftMs, 0);
+  EXPECT_LT(leftMs, 1000);
 }
 
 // Input beyond what a full queue holds is refused; posted messages are not.

@@ -111,6 +111,14 @@ XWindowOf xWindowOf() {
   return found;
 }
 
+// The backend's text for its last error, to say why a window was not made.
+std::string lastError() {
+  char* text = plFormatSystemMessage(0, plGetLastError(), 0);
+  const std::string said = text ? text : "no text for the error";
+  plFreeText(text);
+  return said;
+}
+
 // A 32-bit pixel as the screen keeps it: each channel cut to the bits its mask leaves.
 unsigned long onScreen(uint32_t pixel, const XImage* image) {
   unsigned long out = 0;
@@ -233,7 +241,7 @@ TEST_F(X11Present, TheWindowShowsExactlyTheBlocksShown) {
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.catches);
-    ASSERT_TRUE(make(c.width, c.height));
+    ASSERT_TRUE(make(c.width, c.height)) << lastError();
     const XWindowOf x = xWindowOf();
     ASSERT_TRUE(x.display);
     Bitmap bitmap(c.width, c.height);
@@ -251,7 +259,7 @@ TEST_F(X11Present, TheWindowShowsExactlyTheBlocksShown) {
 }
 
 TEST_F(X11Present, AResizedWindowShowsThePictureAtItsNewSize) {
-  ASSERT_TRUE(make(200, 150));
+  ASSERT_TRUE(make(200, 150)) << lastError();
   const XWindowOf x = xWindowOf();
   ASSERT_TRUE(x.display);
   const struct {
@@ -275,7 +283,7 @@ TEST_F(X11Present, AResizedWindowShowsThePictureAtItsNewSize) {
 // still return at once, and the write after it must wait until the server has taken the
 // pixels. Both presents run on a thread of their own, so that a wrong wait cannot hang the test.
 TEST_F(X11Present, ShowsAreQueuedAndAWriteWaitsForThePixelsToBeTaken) {
-  ASSERT_TRUE(make(256, 256));
+  ASSERT_TRUE(make(256, 256)) << lastError();
   const XWindowOf x = xWindowOf();
   ASSERT_TRUE(x.display);
   Bitmap bitmap(256, 256);
