@@ -67,7 +67,7 @@ void forgetPace(SDL_Window* window);
 // Whether presents are paced (a swap interval of 1).
 bool pacedPresents();
 
-// ---- Wayland frames (wayland_frames.cpp) ---------------------------------------------------------------------
+// ---- Wayland frames (wayland_frames.cpp) --------------------------------------------------------
 // A Wayland window's presents are paced by the compositor's frame callbacks (no-ops elsewhere).
 void watchWaylandFrames(SDL_Window* window);
 void forgetWaylandFrames(SDL_Window* window);
@@ -138,7 +138,7 @@ bool x11WindowGone(unsigned long id);
 // SDL_DestroyWindow, also for a window whose X11 window (id) is gone.
 void destroySdlWindow(SDL_Window* window, unsigned long id);
 
-// ---- Wayland frames (wayland_frames.cpp) ----------------------------------------------------------------------
+// ---- Wayland (wayland.cpp) ----------------------------------------------------------------------
 // Keeps the compositor's connection of an SDL window, when SDL's driver is Wayland.
 void watchWaylandWindow(SDL_Window* window);
 // When the connection to the compositor is lost (its socket hung up, or the connection failed),

@@ -3,7 +3,8 @@
 // left to it; every other present (MIT-SHM images, SDL's software surface, the palette images)
 // waits for the window's next deadline at the refresh rate of its display's mode, 60 Hz where
 // the mode tells none (Xvfb's tells 0), taking the window's messages meanwhile (PlPresentPace).
-// On Wayland the compositor's frame callback ends that wait as soon as it comes (wayland_frames.cpp).
+// On Wayland the compositor's frame callback ends that wait as soon as it comes
+// (wayland_frames.cpp).
 #include <map>
 
 #include "platform/common/pace.h"
