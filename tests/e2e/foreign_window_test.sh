@@ -20,11 +20,19 @@ run_orbwick() {
 }
 # A window of another program, $1 x $2; its id in $window.
 make_window() {
+  rm -f "$tmp/window"
   "$test_window" "$1" "$2" >"$tmp/window" 2>"$tmp/window.err" &
   window_pid=$!
   extra_pids="$window_pid"
   wait_for 50 test -s "$tmp/window" || fail "orb-test-window made no window: $(cat "$tmp/window.err")"
   window=$(cat "$tmp/window")
+}
+# Ends the window's program, which destroys the window.
+end_window() {
+  kill "$window_pid"
+  wait_for 20 eval '! kill -0 "$window_pid" 2>/dev/null' || fail "orb-test-window did not end"
+  wait "$window_pid"
+  extra_pids=""
 }
 # The picture in window $1 after a moment, checked as a client of that size.
 check_drawn() {
@@ -32,7 +40,7 @@ check_drawn() {
   client_size() { size_of "$target"; }
   sleep 1
   kill -0 "$app_pid" 2>/dev/null || fail "orbwick ended while drawing into $target"
-  import -window "$target" "$captures/$2.png" || fail "could not capture $target"
+  timeout 20 import -window "$target" "$captures/$2.png" || fail "could not capture $target within 20 s"
   check_picture "$captures/$2.png" "$3" "$4"
 }
 expect_end() {
@@ -53,9 +61,7 @@ xdotool windowsize "$window" 600 200 || fail "xdotool could not resize the windo
 sized() { [ "$(size_of "$window")" = 600x200 ]; }
 wait_for 20 sized || fail "the window is $(size_of "$window") after resizing to 600x200"
 check_drawn "$window" window-id-wide bottom right
-kill "$window_pid"
-wait "$window_pid"
-extra_pids=""
+end_window
 expect_end 20 "the window it drew into went away"
 [ "$(xwininfo -root -children | grep -c '^ *0x')" -eq 0 ] || fail "orbwick left a window behind"
 
@@ -84,8 +90,6 @@ expect_end 20 "SIGTERM while on the root window"
 make_window 320 240
 run_orbwick env XSCREENSAVER_WINDOW="$window" "$orbwick" --root
 check_drawn "$window" xscreensaver-window either none
-kill "$window_pid"
-wait "$window_pid"
-extra_pids=""
+end_window
 expect_end 20 "the window XSCREENSAVER_WINDOW named went away"
 echo "PASS"

@@ -53,7 +53,7 @@ grep -q "forked \"$tmp/orbwick --root\".* on window 0x" "$tmp/xscreensaver.log" 
 sleep 1.5
 running || fail "orbwick ended while the screen was blanked: $(tail -5 "$tmp/xscreensaver.log")"
 client_size() { echo 800x600; }
-import -window root "$captures/xscreensaver.png" || fail "could not capture the screen"
+timeout 20 import -window root "$captures/xscreensaver.png" || fail "could not capture the screen within 20 s"
 check_picture "$captures/xscreensaver.png" bottom right
 
 # ---- deactivated, orbwick ends ------------------------------------------------------------------
