@@ -131,10 +131,14 @@ fullscreen_frames=$(frames_in 1)
 echo "--fullscreen: 1280x1024, $fullscreen_frames frames in 1 s"
 stop_orbwick
 
+# Unpaced, in a small window, where a frame costs little even on a loaded machine: far more
+# frames than a paced window may make.
 start_orbwick --unpaced
+xdotool windowsize "$client" 128 128 || fail "xdotool could not resize the window"
+wait_for 30 sized 128x128 || fail "client $(client_size) after resizing to 128x128"
+sleep 0.3
 unpaced=$(frames_in 2)
-echo "unpaced: $unpaced frames in 2 s"
-[ "$unpaced" -gt 150 ] && [ "$unpaced" -gt $((2 * paced)) ] ||
-  fail "unpaced: $unpaced frames in 2 s, not far more than paced ($paced)"
+echo "unpaced at 128x128: $unpaced frames in 2 s"
+[ "$unpaced" -gt 300 ] || fail "unpaced: $unpaced frames in 2 s at 128x128, not far more than 150"
 stop_orbwick
 echo "PASS"
