@@ -117,6 +117,8 @@ void noteClientSize(Window* window, bool send);
 void destroyAllWindows();
 // Destroys, as after a close, every window that another client destroyed.
 void destroyWindowsGone();
+// Whether a window that another client destroyed waits for that.
+bool anyWindowGone();
 
 // ---- X11 (x11.cpp) ------------------------------------------------------------------------------
 // Before SDL's video starts: makes SDL use the screen that DISPLAY names. The connection it opens

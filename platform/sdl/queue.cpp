@@ -163,14 +163,21 @@ void translate(const SDL_Event& e) {
   }
 }
 
-void pump() {
+// SDL's events into the queue. Windows that other clients destroyed are destroyed only by
+// pump(), at the program's look at its queue: the waits inside a present or a tick take events
+// as well, while the window and its drawable are in use, and only note that one is gone.
+void takeEvents() {
   noteProgress();
   if (!videoStarted()) return;
   SDL_PumpEvents();
   endIfWaylandLost();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
-  destroyWindowsGone();
+}
+
+void pump() {
+  takeEvents();
+  if (videoStarted()) destroyWindowsGone();
 }
 
 bool admits(uint32_t message, uint32_t filterMin, uint32_t filterMax) {
@@ -201,8 +208,8 @@ void dropMessagesOf(PlWindow window) {
 }
 
 bool takeUrgentMessages() {
-  pump();
-  return signalled || quitPending || !posted().empty();
+  takeEvents();
+  return signalled || quitPending || !posted().empty() || anyWindowGone();
 }
 
 void sleepForMessages(double deadline) {
@@ -320,9 +327,9 @@ bool plWaitMessage(uint32_t timeoutMs) {
   };
   const double deadline = now() + timeoutMs / 1000.0;
   for (;;) {
-    pump();
+    takeEvents();
     if (signalled || quitPending || !posted().empty() || !input().empty() ||
-        windowToPaint(nullptr))
+        windowToPaint(nullptr) || anyWindowGone())
       return true;
     if (now() >= deadline) return false;
     sleepForMessages(deadline);

@@ -188,6 +188,12 @@ void noteClientSize(Window* window, bool send) {
     queueMessage(window->handle, PL_WM_SIZE, kind, size);
 }
 
+bool anyWindowGone() {
+  for (auto& entry : windowMap())
+    if (x11WindowGone(entry.second.xWindow) && !entry.second.destroying) return true;
+  return false;
+}
+
 void destroyWindowsGone() {
   std::vector<PlWindow> gone;
   for (auto& entry : windowMap())

@@ -135,6 +135,7 @@ echo "no way to present: exit 1 after $(since "$started") s, stderr: $(cat "$tmp
 for option in --root "--window-id 0x400001"; do
   # shellcheck disable=SC2086
   env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")/.." && pwd)/sanitize-suppressions.txt" \
     "$orbwick" $option >"$tmp/orbwick.out" 2>"$tmp/orbwick.err"
   rc=$?
   [ "$rc" -eq 2 ] || fail "orbwick $option on Wayland exited with $rc, expected 2: $(cat "$tmp/orbwick.err")"

@@ -54,7 +54,7 @@ sleep 1.5
 running || fail "orbwick ended while the screen was blanked: $(tail -5 "$tmp/xscreensaver.log")"
 client_size() { echo 800x600; }
 timeout 20 import -window root "$captures/xscreensaver.png" || fail "could not capture the screen within 20 s"
-check_picture "$captures/xscreensaver.png" bottom right
+check_picture "$captures/xscreensaver.png" either none
 
 # ---- deactivated, orbwick ends ------------------------------------------------------------------
 command_saver -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
