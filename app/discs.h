@@ -58,8 +58,7 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
 // fill followed by drawDisc for each disc in turn.
 void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs);
 // One frame's drawing, as a task over rows (PlRowsTask) whose context is a FrameDrawing: the
-// ground and every disc in rows top to bottom - 1. drawFrame runs it over every row; the tick
-// has the present run it, so that each band goes into the window as soon as it is drawn.
+// ground and every disc in rows top to bottom - 1. drawFrame runs it over every row.
 struct FrameDrawing {
   kxSurface& surface;
   uint32_t ground;

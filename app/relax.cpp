@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/discs.h"
+#include "core/result.h"
 #include "core/single.h"
 #include "geometry/quadedge.h"
 
@@ -21,17 +22,17 @@ struct OwnedTable {
 }  // namespace
 
 int32_t DiscSet::relaxDiscs(int32_t surfaceHeight) {
-  if (!snapshotDiscs()) return 4;
+  if (!snapshotDiscs()) return kxOutOfMemory;
   const float h = kxToSingle(surfaceHeight / 2.0);
   DelaunayMesh mesh({-10000.0f, -10000.0f}, {10000.0f, h}, {-10000.0f, 10000.0f});
-  if (!mesh.Built()) return 4;
+  if (!mesh.Built()) return kxOutOfMemory;
   kxArray<uint32_t> siteDisc;
-  if (insertDiscs(mesh, siteDisc) != 0) return 4;
+  if (insertDiscs(mesh, siteDisc) != 0) return kxOutOfMemory;
   OwnedTable owned;
   if (const int32_t code = mesh.BuildNeighbourLists(owned.table)) return code;
   updateDiscs(owned.table, siteDisc);
   firstFrame = false;
-  return 0;  // the table's lists go back, then the mesh is destroyed
+  return kxOk;  // the table's lists go back, then the mesh is destroyed
 }
 
 bool DiscSet::snapshotDiscs() {
@@ -54,13 +55,13 @@ int32_t DiscSet::insertDiscs(DelaunayMesh& mesh, kxArray<uint32_t>& siteDisc) co
   if (discs > radii.Count()) discs = radii.Count();
   // The disc of every site from 3 up, as the insertion reported it: a disc whose centre
   // duplicated an earlier one or was rejected has no site, so site k + 3 need not be disc k.
-  if (discs != 0 && !siteDisc.SetCount(discs, 2)) return 4;
+  if (discs != 0 && !siteDisc.SetCount(discs, 2)) return kxOutOfMemory;
   for (uint32_t i = 0; i < discs; ++i) {
     const SiteResult site = mesh.InsertSite(positions[i]);
-    if (site.outcome == SiteOutcome::OutOfMemory) return 4;
+    if (site.outcome == SiteOutcome::OutOfMemory) return kxOutOfMemory;
     if (site.outcome == SiteOutcome::Vertex) siteDisc[static_cast<uint32_t>(site.index) - 3] = i;
   }
-  return 0;
+  return kxOk;
 }
 
 void DiscSet::updateDiscs(const NeighbourTable& table, const kxArray<uint32_t>& siteDisc) {

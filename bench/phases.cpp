@@ -1,4 +1,4 @@
-// The phases of one frame of the program on the headless backend, each timed on its own, at
+// The phases of one frame of the program on the headless driver, each timed on its own, at
 // three surface sizes and at frames 2, 50 and 500 of the program's own sequence. Every
 // iteration starts from the same state, so every iteration measures the same frame. Beside the
 // wall time each row gives the processor time of the whole process per frame (every thread
@@ -27,15 +27,6 @@
 namespace {
 
 constexpr uint32_t kGround = 0xEEEEEEEEu;
-
-// The headless backend records every call it gets; the record is emptied now and then, untimed,
-// so that it does not grow through millions of frames.
-void trimRecord(benchmark::State& state, uint64_t& frames) {
-  if ((++frames & 1023u) != 0) return;
-  state.PauseTiming();
-  headless::clearCalls();
-  state.ResumeTiming();
-}
 
 // The relaxation's mesh: its bounding triangle for a surface of that height, then the discs'
 // centres inserted as the relaxation inserts them.
@@ -175,15 +166,13 @@ kxWindow* windowOfSize(BenchSize size) {
 void blit(benchmark::State& state, BenchSize size, int) {
   static kxWindow* window = nullptr;
   if (!window) window = windowOfSize(kBenchSizes[0]);
-  headless::userResize(window->SystemWindow(), size.width, size.height);
+  kxSizeClient(*window, size.width, size.height);
   kxSurface surface(size.width, size.height);
   surface.Fill(kGround, kxWholeArea);
-  uint64_t frames = 0;
   ProcessTime cpu(state);
   for (auto _ : state) {
     PresentTo(surface, window, kxWholeArea);
     benchmark::ClobberMemory();
-    trimRecord(state, frames);
   }
 }
 
@@ -195,7 +184,7 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
     scene = new DiscScene;  // kept for the whole run
     setUpLikeProgram(*scene);
   }
-  headless::userResize(scene->window->SystemWindow(), size.width, size.height);
+  kxSizeClient(*scene->window, size.width, size.height);
   kxSurface* surface = scene->bitmap->GetSurface();
   if (surface->Width() != size.width || surface->Height() != size.height) {
     state.SkipWithError("the scene's surface did not take the size");
@@ -204,12 +193,10 @@ void tick(benchmark::State& state, BenchSize size, int frame) {
   restore(*scene, start);
   scene->tick(0.0f);  // the working copies have their room from here on
   const uint64_t since = kxHeapAllocations();
-  uint64_t frames = 0;
   ProcessTime cpu(state);
   for (auto _ : state) {
     restore(*scene, start);  // two plain copies of 250 values
     if (scene->tick(0.0f) != 0) state.SkipWithError("tick failed");
-    trimRecord(state, frames);
   }
   countAllocations(state, since);
   state.counters["drawing_threads"] = plRowThreads();

@@ -199,7 +199,7 @@ def main(argv):
             size = name.split("/")[2]
             add(f"present through SDL2 {size}", name, f"{1e9 / ns[name]:,.0f} fps")
             drawn = f"present/ours_drawn/{size}"
-            add(f"fill and present, each band copied once filled {size}", drawn,
+            add(f"fill, then present once {size}", drawn,
                 f"{1e9 / ns[drawn]:,.0f} fps" if drawn in ns else "", name, "our present")
             plain = f"present/memcpy/{size}"
             add(f"plain memcpy into the window surface {size}", plain,

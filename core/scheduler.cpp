@@ -3,6 +3,7 @@
 
 #include "core/heap.h"
 #include "core/process_order.h"
+#include "core/result.h"
 #include "platform/time.h"
 #include "platform/types.h"
 #include "platform/windows.h"
@@ -26,7 +27,9 @@ kxApp::~kxApp() { kxRemoveCallbacks(this); }
 
 int32_t kxApp::tick(float) { return 10; }
 
-int32_t kxAddCallback(kxCallBase* callback) { return kxCallbackList.Add(callback) ? 0 : 4; }
+int32_t kxAddCallback(kxCallBase* callback) {
+  return kxCallbackList.Add(callback) ? kxOk : kxOutOfMemory;
+}
 
 int32_t kxRemoveCallbacks(void* object) {
   for (uint32_t i = 0; i < kxCallbackList.Count();) {
@@ -38,7 +41,7 @@ int32_t kxRemoveCallbacks(void* object) {
     delete callback;
     kxCallbackList.RemoveAt(i);  // the next entry moves into place i and is examined too
   }
-  return 0;
+  return kxOk;
 }
 
 namespace {
@@ -84,11 +87,11 @@ int32_t kxRun(uint32_t sleepMs) {
       }
       plTranslateMessage(&message);
       plDispatchMessage(&message);
-      if (message.message == PL_WM_QUIT) return 0;
+      if (message.message == PL_WM_QUIT) return kxOk;
     }
 
     const double passSeconds = pass.Elapsed();
     if (!busy && passSeconds < 0.0005f && sleepMs != 0) plSleep(sleepMs);
-    if (kxStopRequested) return 0;
+    if (kxStopRequested) return kxOk;
   }
 }

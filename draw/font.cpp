@@ -9,6 +9,7 @@
 #include "core/heap.h"
 #include "core/mem.h"
 #include "core/process_order.h"
+#include "core/result.h"
 #include "core/single.h"
 #include "platform/common/sync.h"
 #include "platform/draw.h"
@@ -162,11 +163,11 @@ int32_t kxFont::Build(const char* face, int32_t cellHeight_, float gamma_, int32
     if (static_cast<int32_t>(size) > 0 && size > largest) largest = size;
     const int32_t descent = (static_cast<int32_t>(m.blackBoxY) - m.originY + 3) / 4;
     if (descent > maxDescent) maxDescent = descent;
-    if (!glyphMetrics.Add(m)) return 4;
+    if (!glyphMetrics.Add(m)) return kxOutOfMemory;
   }
-  if (largest == 0 || cellHeight == 0) return 4;
+  if (largest == 0 || cellHeight == 0) return kxOutOfMemory;
   hold.work = static_cast<uint8_t*>(kxHeapAlloc(largest));
-  if (!hold.work) return 4;
+  if (!hold.work) return kxOutOfMemory;
 
   // Second pass: each code's block of four phase images, back to back.
   uint32_t pos = 0;
@@ -177,7 +178,7 @@ int32_t kxFont::Build(const char* face, int32_t cellHeight_, float gamma_, int32
     // An array that has nothing to hold yet answers null without having failed.
     const uint32_t end = pos + blockSize;
     if ((!coverage.SetCount(end) && end != 0) || !glyphOffsets.Add(static_cast<int32_t>(pos)))
-      return 4;
+      return kxOutOfMemory;
     if (blockSize == 0) continue;
     uint8_t* block = coverage.Data() + pos;
     std::memset(block, 0, blockSize);
@@ -199,7 +200,7 @@ int32_t kxFont::Build(const char* face, int32_t cellHeight_, float gamma_, int32
     const uint32_t count = plGetKerningPairs(hold.dc, 0, nullptr);
     if (count > 0) {
       hold.pairs = static_cast<PlKerningPair*>(kxHeapAlloc(sizeof(PlKerningPair) * size_t{count}));
-      if (!hold.pairs) return 4;
+      if (!hold.pairs) return kxOutOfMemory;
       uint32_t got = plGetKerningPairs(hold.dc, count, hold.pairs);
       if (got > count) got = count;
       for (uint32_t i = 0; i < got; ++i) {
@@ -224,7 +225,7 @@ int32_t kxFont::Build(const char* face, int32_t cellHeight_, float gamma_, int32
   plReleaseDC(nullptr, hold.dc);
   hold.dc = nullptr;
   built = 1;
-  return 0;
+  return kxOk;
 }
 
 int32_t kxDestroyFonts() {
@@ -235,5 +236,5 @@ int32_t kxDestroyFonts() {
     kxFree(font);
   }
   fontRegistry.Clear();
-  return 0;
+  return kxOk;
 }

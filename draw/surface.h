@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "core/rect.h"
-#include "platform/common/parallel.h"
 #include "platform/draw.h"
 #include "platform/types.h"
 
@@ -31,11 +30,9 @@ class kxSurface {
   int32_t IntersectRects(kxRect& rect, const kxRect& other) const;
   // Draws the rectangle of the surface into the target. Returns 0.
   int32_t Blit(PlDC target, const kxRect& rect);
-  // Draws the surface's rows with draw(context, from, to), shared out as plRunRows shares them,
-  // and then draws the rectangle into the target as Blit does; where the target takes the
-  // pixels as they are, each share's rows are copied by the thread that has just drawn them.
-  // The rows are drawn whatever becomes of the copy. Without draw it is Blit. Returns 0.
-  int32_t DrawAndBlit(PlDC target, const kxRect& rect, PlRowsTask draw, void* context);
+  // Before the pixels are written directly: the display may still be reading what was drawn
+  // from them (X11 shows a bitmap's own memory); this returns once it has. Returns 0.
+  int32_t BeginWriting();
 
   int32_t Width() const { return width; }
   int32_t Height() const { return height; }

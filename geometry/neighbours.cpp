@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/mem.h"
+#include "core/result.h"
 #include "geometry/quadedge.h"
 
 namespace {
@@ -14,7 +15,7 @@ struct IndexPair {
 
 int32_t DelaunayMesh::BuildNeighbourLists(NeighbourTable& table) {
   const uint32_t n = points.LiveCount();
-  if (!table.SetCount(n, 2)) return 4;
+  if (!table.SetCount(n, 2)) return kxOutOfMemory;
   for (uint32_t i = 0; i < n; ++i) table[i] = nullptr;
 
   // Both directions of every live record, in slot order; storage from the memory manager.
@@ -26,7 +27,7 @@ int32_t DelaunayMesh::BuildNeighbourLists(NeighbourTable& table) {
     const int32_t d = points.IndexOf(record->quarters[2].data);
     grown = pairs.Add({o, d}) && pairs.Add({d, o});
   });
-  if (!grown) return 4;
+  if (!grown) return kxOutOfMemory;
 
   for (uint32_t k = 0; k < pairs.Count(); ++k) {
     const IndexPair& pair = pairs[k];
@@ -34,12 +35,12 @@ int32_t DelaunayMesh::BuildNeighbourLists(NeighbourTable& table) {
     NeighbourList*& list = table[static_cast<uint32_t>(pair.from)];
     if (!list) {
       void* block = kxAllocZero(sizeof(NeighbourList));
-      if (!block) return 4;
+      if (!block) return kxOutOfMemory;
       list = new (block) NeighbourList();
     }
-    if (!list->Add(pair.to)) return 4;
+    if (!list->Add(pair.to)) return kxOutOfMemory;
   }
-  return 0;
+  return kxOk;
 }
 
 void ReleaseNeighbourLists(NeighbourTable& table) {

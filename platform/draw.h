@@ -4,6 +4,9 @@
 
 #include "platform/types.h"
 
+// C linkage: the seam has C names, which tests can wrap when they link.
+extern "C" {
+
 // Drawing.
 struct PlBitmapInfoHeader {
   uint32_t size;  // 40
@@ -26,22 +29,15 @@ bool plDeleteObject(PlGdiObject object);
 bool plDeleteDC(PlDC dc);
 bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
               int32_t sourceX, int32_t sourceY, uint32_t rasterOp);
-// plBitBlt from a bitmap that is drawn as it is copied: draw(context, from, to) is run over
-// every row of the bitmap selected into `source` (rows counted from the top of the picture),
-// as plRunRows runs it, and the rows of the block that a task has just drawn are copied by the
-// same thread, unless the copy must wait for every row (a block within one bitmap, or pixels
-// converted to the target's format). draw runs as a task of plRunParallel. Returns false,
-// having drawn nothing, where plBitBlt would fail. Without draw it is plBitBlt; the record
-// shows it as the BitBlt it makes.
-bool plBitBltDrawn(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, PlDC source,
-                   int32_t sourceX, int32_t sourceY, uint32_t rasterOp, PlRowsTask draw,
-                   void* context);
 int32_t plGetDeviceCaps(PlDC dc, int32_t index);
+// Returns once the display has read every picture transferred so far: a DIB section's memory
+// that the display shows without a copy may be written again after it. True.
+bool plGdiFlush();
 // How often a window's presents may show a new picture, for the windows made from now on, as
 // a swap interval: 1, one present per display refresh (a present waits for the next one, in
 // step with the display's vertical sync where it has one, else on a schedule at the display's
 // rate, 60 Hz where none is known); 0, every present shows at once. 0 until set. False, and
-// nothing changed, for any other value. A backend without a display never waits.
+// nothing changed, for any other value. A display that cannot wait (headless) never waits.
 bool plSetSwapInterval(int32_t interval);
 
 PlDrawDib plDrawDibOpen();
@@ -50,3 +46,5 @@ bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t
                    int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                    uint32_t flags);
 bool plDrawDibClose(PlDrawDib drawDib);
+
+}  // extern "C"

@@ -3,6 +3,9 @@
 
 #include "platform/types.h"
 
+// C linkage: the seam has C names, which tests can wrap when they link.
+extern "C" {
+
 // Shell and common controls.
 struct PlNotifyIconData {
   uint32_t size;  // 88 in the first form of the record
@@ -20,3 +23,5 @@ struct PlCommonControlsInit {
   uint32_t classes;
 };
 bool plInitCommonControls(const PlCommonControlsInit* init);
+
+}  // extern "C"

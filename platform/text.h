@@ -3,6 +3,9 @@
 
 #include "platform/types.h"
 
+// C linkage: the seam has C names, which tests can wrap when they link.
+extern "C" {
+
 // Text.
 struct PlLogFont {
   int32_t height;  // positive: cell height in pixels
@@ -50,3 +53,5 @@ struct PlKerningPair {
 };
 // With a null buffer: the number of pairs of the selected font. Otherwise the pairs copied.
 uint32_t plGetKerningPairs(PlDC dc, uint32_t count, PlKerningPair* pairs);
+
+}  // extern "C"

@@ -27,9 +27,6 @@ struct PlPoint {
   int32_t x, y;
 };
 
-// Work on rows from..to-1 of something shared out by rows (drawing that a block transfer runs).
-typedef void (*PlRowsTask)(void* context, int32_t from, int32_t to);
-
 enum : uint32_t {
   PL_WM_DESTROY = 0x0002,
   PL_WM_SIZE = 0x0005,

@@ -4,6 +4,9 @@
 
 #include "platform/types.h"
 
+// C linkage: the seam has C names, which tests can wrap when they link.
+extern "C" {
+
 // The thread's message queue.
 struct PlMessage {
   PlWindow window;
@@ -21,8 +24,8 @@ bool plTranslateMessage(const PlMessage* message);
 PlResult plDispatchMessage(const PlMessage* message);
 bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
 // Waits until the thread's queue holds a message (input and paints included) or timeoutMs have
-// passed, as MsgWaitForMultipleObjects waits for any input; true when a message waits. A
-// backend without a display answers at once.
+// passed, as MsgWaitForMultipleObjects waits for any input; true when a message waits. On a
+// display where no event comes by itself (headless) it answers at once.
 bool plWaitMessage(uint32_t timeoutMs);
 void plPostQuitMessage(int32_t exitCode);
 
@@ -60,7 +63,8 @@ bool plSetForegroundWindow(PlWindow window);
 bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t height,
                   bool repaint);
 // Makes the window cover its whole screen without a frame, or puts it back in the outer
-// rectangle and frame it had; the client's new size comes as WM_SIZE. False for no window.
+// rectangle and frame it had; the client's new size comes as WM_SIZE. False for no window and
+// for another program's window, which its owner sizes.
 bool plSetWindowFullscreen(PlWindow window, bool fullscreen);
 // Whether nothing of the window can be seen now, as far as the display tells: not shown,
 // minimised, or wholly covered. True for no window.
@@ -92,3 +96,5 @@ void plSetLastError(uint32_t code);
 char* plFormatSystemMessage(uint32_t flags, uint32_t code, uint32_t language);
 void plFreeText(char* text);
 int32_t plMessageBox(PlWindow owner, const char* text, const char* caption, uint32_t style);
+
+}  // extern "C"

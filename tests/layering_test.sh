@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layering CONTRIBUTING.md draws, checked include by include: app -> window, draw -> core ->
 # platform, geometry needs only core. A file of a folder includes only its own folder and the
-# folders below it; above platform/ nothing names a backend (the program picks one when it links),
-# and only platform/sdl/ includes SDL, FreeType or fontconfig. First the checker must reject a
+# folders below it; above platform/ nothing names a driver (the program picks one when it links),
+# the desktop model and the drivers know each other only through platform/driver.h, and only
+# platform/sdl/ includes SDL, FreeType or fontconfig. First the checker must reject a
 # table of crossing includes and accept the allowed ones, then the tree must pass it.
 # Usage: tests/layering_test.sh [repository root]
 set -eu
@@ -13,6 +14,7 @@ allowed() {
   case "$1" in
     platform) echo "platform platform/common" ;;
     platform/common) echo "platform platform/common" ;;
+    platform/desktop) echo "platform platform/common platform/desktop" ;;
     platform/headless) echo "platform platform/common platform/headless" ;;
     platform/sdl) echo "platform platform/common platform/sdl" ;;
     core) echo "core platform platform/common" ;;
@@ -84,9 +86,14 @@ cases=(
   "platform/platform.h|#include \"platform/common/sync.h\"|pass"
   "platform/types.h|#include \"platform/sdl/internal.h\"|fail"
   "platform/common/crt.cpp|#include \"core/heap.h\"|fail"
-  "platform/common/crt.cpp|#include \"platform/headless/internal.h\"|fail"
-  "platform/headless/gdi.cpp|#include \"platform/common/pixel_memory.h\"|pass"
-  "platform/headless/gdi.cpp|#include \"platform/sdl/internal.h\"|fail"
+  "platform/common/crt.cpp|#include \"platform/desktop/internal.h\"|fail"
+  "platform/headless/driver.cpp|#include \"platform/driver.h\"|pass"
+  "platform/headless/driver.cpp|#include \"platform/common/pixel_memory.h\"|pass"
+  "platform/headless/driver.cpp|#include \"platform/sdl/internal.h\"|fail"
+  "platform/headless/driver.cpp|#include \"platform/desktop/internal.h\"|fail"
+  "platform/sdl/present.cpp|#include \"platform/desktop/internal.h\"|fail"
+  "platform/desktop/gdi.cpp|#include \"platform/headless/headless.h\"|fail"
+  "platform/desktop/gdi.cpp|#include \"platform/driver.h\"|pass"
   "platform/sdl/text.cpp|#include <ft2build.h>|pass"
 )
 scratch=$(mktemp -d)

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "core/mem.h"
-#include "platform/common/parallel.h"
+#include "core/result.h"
 #include "platform/types.h"
 #include "platform/windows.h"
 #include "window/window.h"
 
 int32_t kxDrawable::Present(const kxRect& rect) {
-  if (!window || !window->SystemWindow()) return 3;
+  if (!window || !window->SystemWindow()) return kxNothingToDraw;
   const kxRect area = kxIsWholeArea(rect) ? window->ClientRect() : rect;
   PlDC dc = plGetDC(window->SystemWindow());
   const int32_t result = DrawTo(dc, area);
@@ -47,18 +47,10 @@ kxDrawBitmap* CreateDrawBitmap() {
 }
 
 int32_t PresentTo(kxSurface& surface, kxWindow* window, const kxRect& rect) {
-  return DrawAndPresent(surface, window, rect, nullptr, nullptr);
-}
-
-int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect, PlRowsTask draw,
-                       void* context) {
   kxRect area = rect;
-  if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) {
-    if (draw) plRunRows(surface.Height(), surface.Width(), draw, context);
-    return 0;
-  }
+  if (surface.ClipToSurface(area) != 0 || !window || !window->SystemWindow()) return kxOk;
   PlDC dc = plGetDC(window->SystemWindow());
-  surface.DrawAndBlit(dc, area, draw, context);
+  surface.Blit(dc, area);
   plReleaseDC(window->SystemWindow(), dc);
-  return 0;
+  return kxOk;
 }

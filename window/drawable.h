@@ -54,9 +54,3 @@ kxDrawBitmap* CreateDrawBitmap();
 // Draws the rectangle of the surface (clipped to it) into the window's system window; nothing
 // without one. Returns 0.
 int32_t PresentTo(kxSurface& surface, kxWindow* window, const kxRect& rect);
-// Draws the surface's rows with draw(context, from, to) (see kxSurface::DrawAndBlit), then
-// presents the rectangle as PresentTo does; each share of rows goes into the window as soon as
-// it is drawn where the display allows. The rows are drawn also when nothing is presented.
-// Without draw it is PresentTo.
-int32_t DrawAndPresent(kxSurface& surface, kxWindow* window, const kxRect& rect, PlRowsTask draw,
-                       void* context);

@@ -6,6 +6,7 @@
 
 #include "core/heap.h"
 #include "core/mem.h"
+#include "core/result.h"
 #include "core/scheduler.h"
 #include "core/string.h"
 #include "platform/common/sync.h"
@@ -35,6 +36,15 @@ kxEvent EventOf(uint32_t message, PlWParam first, PlLParam second) {
 PlIcon kxApplicationIcon() {
   if (!applicationIcon) applicationIcon = plLoadApplicationIcon();
   return applicationIcon;
+}
+
+void kxSizeClient(kxWindow& window, int32_t width, int32_t height) {
+  const kxRect outer = window.WindowRect();
+  const kxRect client = window.ClientRect();
+  const int32_t frameWidth = outer.right - outer.left - client.right;
+  const int32_t frameHeight = outer.bottom - outer.top - client.bottom;
+  window.MoveToRect(kxRect{outer.left, outer.top, outer.left + width + frameWidth,
+                           outer.top + height + frameHeight});
 }
 
 uint16_t RegisterWindowClass(PlInstance instance) {
@@ -108,11 +118,11 @@ kxWindow::~kxWindow() {
 }
 
 int32_t kxWindow::MoveToRect(const kxRect& rect_) {
-  if (!systemWindow) return 0;
+  if (!systemWindow) return kxOk;
   rect = rect_;
   plMoveWindow(systemWindow, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                true);
-  return 0;
+  return kxOk;
 }
 
 PlResult kxWindow::WindowProc(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
@@ -194,27 +204,27 @@ PlResult kxWindow::Paint() {
 }
 
 int32_t kxWindow::SetDrawable(kxDrawable* drawable_, bool fit) {
-  if (drawable_ == drawable) return 0;
+  if (drawable_ == drawable) return kxOk;
   if (drawable) drawable->Destroy();
   eraseBackground = false;
   drawable = drawable_;
-  if (!drawable) return 0;
+  if (!drawable) return kxOk;
   drawable->SetWindow(this);
   if (fit) return FitDrawable();
-  return 0;
+  return kxOk;
 }
 
 int32_t kxWindow::FitDrawable() {
-  if (!drawable) return 4;
+  if (!drawable) return kxOutOfMemory;
   const kxRect client = ClientRect();
   drawable->Resize(client);
   if (!kxIsEmpty(client)) drawable->Present(kxWholeArea);
-  return 0;
+  return kxOk;
 }
 
 int32_t kxWindow::LayoutClient(int32_t width, int32_t height) {
   if (drawable) drawable->Resize(kxRect{0, 0, width, height});
-  return 0;
+  return kxOk;
 }
 
 kxRect kxWindow::WindowRect() const {
@@ -236,7 +246,7 @@ int32_t kxWindow::Show() {
 
 int32_t kxWindow::BringToFront() {
   if (systemWindow) plSetForegroundWindow(systemWindow);
-  return 0;
+  return kxOk;
 }
 
 int32_t kxWindow::SetTrayIcon(const kxString& text, PlIcon icon, bool remove) {
@@ -256,7 +266,7 @@ int32_t kxWindow::SetTrayIcon(const kxString& text, PlIcon icon, bool remove) {
   const uint32_t request = remove ? PL_NIM_DELETE : (icon ? PL_NIM_ADD : PL_NIM_MODIFY);
   const bool accepted = plShellNotifyIcon(request, &data);
   if (icon) plDestroyIcon(icon);
-  return accepted ? 0 : 1;
+  return accepted ? kxOk : kxRefused;
 }
 
 void kxWindow::ShowLastError() {

@@ -14,12 +14,17 @@
 
 class kxDrawable;
 class kxString;
+class kxWindow;
 
 // Live counted (non-popup) windows.
 extern volatile int32_t kxWindowCount;
 
 // The application icon of both window classes, loaded on first need and kept for the process.
 PlIcon kxApplicationIcon();
+
+// Gives the window's client area width x height by moving its outer rectangle, whose frame stays
+// as it is: WM_SIZE follows at once. For the tools that show frames of a chosen size.
+void kxSizeClient(kxWindow& window, int32_t width, int32_t height);
 
 // Registers the class "kxWindow" for the module: the class atom, or 0.
 uint16_t RegisterWindowClass(PlInstance instance);

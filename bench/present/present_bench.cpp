@@ -1,7 +1,7 @@
-// Presenting under a real X server: the present path (PresentTo through the SDL2 backend: a
-// memory device context, BitBlt into the window's surface, the window surface shown), the
-// program's frame path that copies each band of rows as soon as it is drawn (DrawAndPresent,
-// here with the ground fill as the drawing), and the least a present can do, a plain memcpy
+// Presenting under a real X server: the present path (PresentTo through the desktop model and
+// the SDL2 driver: a memory device context, BitBlt into the window, the picture shown), the
+// program's frame path of drawing and then presenting once (here with the ground fill as the
+// drawing), and the least a present can do, a plain memcpy
 // into an SDL window surface shown at once. And the program itself: the scene's frames, each
 // relaxed, drawn and presented in its own window, with the processor time of the whole
 // process beside the wall time (the cores it keeps busy while it animates).
@@ -57,18 +57,14 @@ void ours(benchmark::State& state, BenchSize size) {
 }
 
 // The drawing of the frame path at its cheapest: every band filled with the ground.
-void fillRows(void* surface, int32_t top, int32_t bottom) {
-  kxSurface& s = *static_cast<kxSurface*>(surface);
-  s.Fill(0xEEEEEEEEu, kxRect{0, top, s.Width(), bottom});
-}
-
 void oursDrawn(benchmark::State& state, BenchSize size) {
   window->MoveToRect(kxRect{0, 0, size.width, size.height});
   kxSurface* surface = bitmap->GetSurface();
   state.SetLabel(label(*surface));
   uint64_t frames = 0;
   for (auto _ : state) {
-    DrawAndPresent(*surface, window, kxWholeArea, fillRows, surface);
+    surface->Fill(0xEEEEEEEEu, kxWholeArea);
+    PresentTo(*surface, window, kxWholeArea);
     pump(state, frames);
   }
 }

@@ -1,5 +1,5 @@
 // The one futex wrapper of the layer: sleeping while a 32-bit atomic word holds a value, and
-// waking sleepers on it. The locks and the worker threads both sleep this way.
+// waking sleepers on it. The worker threads sleep this way.
 #pragma once
 
 #include <linux/futex.h>

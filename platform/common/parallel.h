@@ -12,6 +12,8 @@
 // from inside a task, or while another thread's call runs, runs its tasks on the calling thread
 // alone. Workers sleep between calls; none spins.
 typedef void (*PlTask)(void* context, int32_t k);
+// Work on rows from..to-1 of something shared out by rows.
+typedef void (*PlRowsTask)(void* context, int32_t from, int32_t to);
 void plRunParallel(int32_t count, PlTask task, void* context);
 // The thread count set by ORBWICK_THREADS (1 to 64) or plSetParallelThreads, the caller
 // included; 0 when none is set: rows work then runs on the calling thread alone, and

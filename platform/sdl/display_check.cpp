@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/sdl/internal.h"
-#include "platform/sdl/shutdown.h"
+#include "platform/sdl/signals.h"
 
 namespace sdlbackend {
 namespace {

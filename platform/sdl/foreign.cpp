@@ -1,8 +1,8 @@
-// Windows of other programs on the SDL2 backend: an X11 window named by its id, or the desktop's
+// Windows of other programs on the SDL2 driver: an X11 window named by its id, or the desktop's
 // own (the root window, or the window a screensaver framework such as xscreensaver hands the
 // programs it runs in XSCREENSAVER_WINDOW), taken as SDL's foreign window. The id is checked on
 // a connection of its own first, since SDL's X error handler ends the process on a bad one. Its
-// owner keeps it: the backend asks the server for its size changes, exposures and end, and
+// owner keeps it: the driver asks the server for its size changes, exposures and end, and
 // never maps, moves or destroys it.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -62,30 +62,21 @@ bool describe(uint64_t systemId, ::Window* window, XWindowAttributes* attributes
 }
 
 }  // namespace
-}  // namespace sdlbackend
 
-using namespace sdlbackend;
-
-PlWindow plAttachWindow(const char* className, uint64_t systemId) {
-  const PlWindowProc procedure = procedureForWindow(className);
-  if (!procedure) return nullptr;
+SDL_Window* attachForeignWindow(uint64_t systemId, std::string* problem) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) {
-    fail(PL_ERROR_NOT_SUPPORTED, std::string("Drawing into another program's window needs an "
-                                             "X11 display; this one is ") +
-                                     (driver ? driver : "none") + ".");
+    *problem = std::string("Drawing into another program's window needs an X11 display; this "
+                           "one is ") +
+               (driver ? driver : "none") + ".";
     return nullptr;
   }
   ::Window id = 0;
   XWindowAttributes a;
-  std::string problem;
-  if (!describe(systemId, &id, &a, &problem)) {
-    fail(PL_ERROR_INVALID_WINDOW_HANDLE, problem);
-    return nullptr;
-  }
+  if (!describe(systemId, &id, &a, problem)) return nullptr;
   SDL_Window* sdl = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
   if (!sdl) {
-    fail(PL_ERROR_GEN_FAILURE, std::string("SDL: ") + SDL_GetError() + ".");
+    *problem = std::string("SDL: ") + SDL_GetError() + ".";
     return nullptr;
   }
   SDL_SysWMinfo info;
@@ -94,7 +85,7 @@ PlWindow plAttachWindow(const char* className, uint64_t systemId) {
     // This client's own selection on the window, beside its owner's: its size, its exposures
     // and its end.
     XSelectInput(info.info.x11.display, id, StructureNotifyMask | ExposureMask);
-  const bool viewable = a.map_state == IsViewable;
-  return addWindow(sdl, procedure, PlRect{a.x, a.y, a.x + a.width, a.y + a.height}, viewable,
-                   true);
+  return sdl;
 }
+
+}  // namespace sdlbackend

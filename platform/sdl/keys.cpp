@@ -1,5 +1,4 @@
-// SDL's key events as the desktop system's key messages: virtual-key codes, the key flags of
-// the second parameter, and the characters TranslateMessage makes of keys that type no text.
+// SDL's keys as the desktop system's virtual-key codes.
 #include "platform/sdl/internal.h"
 
 namespace sdlbackend {
@@ -25,7 +24,7 @@ constexpr KeyCode kKeys[] = {
     {SDLK_BACKSLASH, 0xDC},   {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
 };
 
-constexpr uint8_t kVkReturn = 0x0D, kVkTab = 0x09, kVkEscape = 0x1B, kVkBack = 0x08, kVkF10 = 0x79;
+}  // namespace
 
 uint8_t virtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint8_t>('A' + (key - SDLK_a));
@@ -33,33 +32,6 @@ uint8_t virtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<uint8_t>(0x70 + (key - SDLK_F1));
   for (const KeyCode& k : kKeys)
     if (k.sdl == key) return k.virtualKey;
-  return 0;
-}
-
-}  // namespace
-
-void keyMessage(const SDL_KeyboardEvent& key, uint32_t* message, PlWParam* virtualKey,
-                PlLParam* flags) {
-  uint8_t vk = virtualKeyOf(key.keysym.sym);
-  bool down = key.type == SDL_KEYDOWN;
-  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  // Second parameter: repeat count 1, the context bit when Alt is held, the previous-state
-  // bit for a repeat or a release, the transition bit for a release.
-  uint32_t bits = 1;
-  if (alt) bits |= 1u << 29;
-  if (!down || key.repeat) bits |= 1u << 30;
-  if (!down) bits |= 1u << 31;
-  *message = !down ? PL_WM_KEYUP : (alt || vk == kVkF10) ? PL_WM_SYSKEYDOWN : PL_WM_KEYDOWN;
-  *virtualKey = vk;
-  *flags = static_cast<PlLParam>(bits);
-}
-
-uint32_t controlCharacter(PlWParam virtualKey, uint16_t modifiers) {
-  if (virtualKey == kVkReturn || virtualKey == kVkTab || virtualKey == kVkEscape ||
-      virtualKey == kVkBack)
-    return static_cast<uint32_t>(virtualKey);
-  if ((modifiers & KMOD_CTRL) && virtualKey >= 'A' && virtualKey <= 'Z')
-    return static_cast<uint32_t>(virtualKey - 'A' + 1);
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// How a window's pixels reach the screen on the SDL2 backend. On X screens of 15 to 24 bits, an
+// How a window's pixels reach the screen on the SDL2 driver. On X screens of 15 to 24 bits, an
 // MIT-SHM image of the backend's own, whose puts the program does not wait for
 // (shared_images.cpp); where the display offers no shared memory, SDL's window surface without
 // the GPU, which SDL draws in software there. Where it has no software surface (Wayland, a 30-bit
@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -219,7 +220,9 @@ void choosePresenting() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11Software || invisible ? "0" : "1");
 }
 
-bool preparePresenting(SDL_Window* window, std::string* problem) {
+bool preparePresenting(SDL_Window* window, bool paced, std::string* problem) {
+  // SDL reads it as each renderer is made, SDL's own for a window surface included.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, paced ? "1" : "0");
   SDL_SysWMinfo info;
   if (x11Of(window, &info)) {
     XWindowAttributes attributes;
@@ -235,7 +238,7 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
     depth = bits > 0 ? bits : kDibDepth;
   }
   if (!faultHere("SDL_GetWindowSurface") && SDL_GetWindowSurface(window)) {
-    if (pacedPresents()) watchWaylandFrames(window);
+    if (paced) watchWaylandFrames(window);
     return true;
   }
   const char* reason = SDL_GetError();
@@ -243,7 +246,7 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
   if (SDL_Renderer* renderer =
           faultHere("SDL_CreateRenderer") ? nullptr : SDL_CreateRenderer(window, -1, 0)) {
     streamedWindows()[window] = StreamedWindow{renderer, nullptr, {}, 0, 0};
-    if (pacedPresents()) watchWaylandFrames(window);
+    if (paced) watchWaylandFrames(window);
     return true;
   }
   *problem = std::string("SDL shows no picture in a window on this display (") +
@@ -254,7 +257,6 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
 }
 
 void endPresenting(SDL_Window* window) {
-  forgetPace(window);
   forgetWaylandFrames(window);
   unshareWindow(window);
   auto streamed = streamedWindows().find(window);
@@ -310,7 +312,7 @@ bool presentsInStep(SDL_Window* window) {
 
 void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
   if (!window || rect.w <= 0 || rect.h <= 0) return;
-  paceShow(window);
+  askForWaylandFrame(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
     showStreamed(streamed->second, rect);
@@ -345,6 +347,37 @@ void mapToPalette(const uint8_t* from, uint8_t* to, int32_t count) {
                          static_cast<size_t>(from[0] >> shift);
     to[i] = palette.lookup[index];
   }
+}
+
+bool present(PlWindow window, const PlPicture& picture, const PlRect& source, int32_t x,
+             int32_t y) {
+  SDL_Window* sdl = sdlWindowOf(window);
+  if (!sdl) return false;
+  // A bitmap whose memory the server shares goes to the window without a copy.
+  if (presentShared(sdl, picture, source, x, y)) return true;
+  Canvas canvas;
+  if (!windowCanvas(sdl, &canvas)) return false;
+  // The model clipped the block to the client; the canvas may still be of another size (a
+  // resize the window manager made and the model has not yet been told of).
+  const int32_t width = std::min(source.right - source.left, canvas.width - x);
+  const int32_t height = std::min(source.bottom - source.top, canvas.height - y);
+  if (width <= 0 || height <= 0) return true;
+  const bool same =
+      canvas.format == SDL_PIXELFORMAT_XRGB8888 || canvas.format == SDL_PIXELFORMAT_ARGB8888;
+  const int bytes = SDL_BYTESPERPIXEL(canvas.format);
+  for (int32_t row = 0; row < height; ++row) {
+    const uint32_t* from = picture.top + (source.top + row) * picture.pitch + source.left;
+    uint8_t* to = canvas.pixels + static_cast<ptrdiff_t>(y + row) * canvas.pitch + x * bytes;
+    if (same)
+      std::memcpy(to, from, static_cast<size_t>(width) * 4);
+    else if (canvas.format == SDL_PIXELFORMAT_INDEX8)
+      mapToPalette(reinterpret_cast<const uint8_t*>(from), to, width);
+    else
+      SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XRGB8888, from, width * 4, canvas.format, to,
+                        canvas.pitch);
+  }
+  showCanvas(sdl, SDL_Rect{x, y, width, height});
+  return true;
 }
 
 }  // namespace sdlbackend

@@ -6,6 +6,11 @@
 // for removal (IPC_RMID) as soon as the server has attached it, so that none outlives the
 // process. A display that offers no shared memory (remote, without the extension, or refusing
 // the segment) is left to SDL's window surface.
+//
+// Once a window is shown this way, the bitmaps the model makes get their pixel memory from
+// images of the same kind where the image keeps the bitmap's layout (32 bits a pixel, blue in
+// the low byte, rows of exactly the width): a present from such a bitmap puts its own image,
+// and nothing is copied. Before the bitmap is written again, settle() waits for those puts.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +20,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
@@ -39,6 +45,14 @@ std::map<SDL_Window*, SharedWindow>& sharedWindows() {
   static std::map<SDL_Window*, SharedWindow> map;
   return map;
 }
+
+// The bitmaps whose memory is an image: records of the same kind without a window.
+std::set<SharedWindow*>& sharedBitmaps() {
+  static std::set<SharedWindow*> set;
+  return set;
+}
+// The kind of image a bitmap may be, from the first window shown through a shared image.
+SharedWindow bitmapKind = {};
 
 // The server may attach only a segment of this machine: the display's host part names none, or
 // the local socket.
@@ -160,9 +174,74 @@ bool shareWindow(SDL_Window* window, const SDL_SysWMinfo& info, const XWindowAtt
                 .first;
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  if (makeImage(it->second, width, height)) return true;
-  release(it);
-  return false;
+  if (!makeImage(it->second, width, height)) {
+    release(it);
+    return false;
+  }
+  if (!bitmapKind.display && it->second.format == SDL_PIXELFORMAT_XRGB8888) {
+    bitmapKind = it->second;
+    bitmapKind.window = 0;
+    bitmapKind.gc = nullptr;
+    bitmapKind.image = nullptr;
+  }
+  return true;
+}
+
+void* newSharedPixels(int32_t width, int32_t height, uint32_t** pixels) {
+  if (!bitmapKind.display) return nullptr;
+  auto* b = new SharedWindow(bitmapKind);
+  if (!makeImage(*b, width, height)) {
+    delete b;
+    return nullptr;
+  }
+  if (b->format != SDL_PIXELFORMAT_XRGB8888 || b->image->bytes_per_line != width * 4) {
+    dropImage(*b);
+    delete b;
+    return nullptr;
+  }
+  sharedBitmaps().insert(b);
+  *pixels = reinterpret_cast<uint32_t*>(b->image->data);
+  return b;
+}
+
+void freeSharedPixels(void* shared) {
+  auto* b = static_cast<SharedWindow*>(shared);
+  if (!sharedBitmaps().erase(b)) return;
+  dropImage(*b);  // the server reads what it was given before it lets go
+  delete b;
+}
+
+void settleShared() {
+  for (SharedWindow* b : sharedBitmaps()) awaitLastPut(*b);
+}
+
+void forgetShared() {
+  for (SharedWindow* b : sharedBitmaps()) {
+    dropImage(*b);
+    delete b;
+  }
+  sharedBitmaps().clear();
+  bitmapKind = {};
+}
+
+bool presentShared(SDL_Window* window, const PlPicture& picture, const PlRect& source, int32_t x,
+                   int32_t y) {
+  auto* b = static_cast<SharedWindow*>(picture.shared);
+  auto it = sharedWindows().find(window);
+  if (!b || !sharedBitmaps().count(b) || it == sharedWindows().end()) return false;
+  SharedWindow& s = it->second;
+  if (s.display != b->display || s.depth != b->depth ||
+      picture.top != reinterpret_cast<const uint32_t*>(b->image->data) ||
+      picture.pitch != picture.width)
+    return false;
+  if (faultHere("XShmPutImage")) return true;  // this picture is lost, as a failed update's
+  const unsigned long request = NextRequest(s.display);
+  if (XShmPutImage(s.display, s.window, s.gc, b->image, source.left, source.top, x, y,
+                   static_cast<unsigned>(source.right - source.left),
+                   static_cast<unsigned>(source.bottom - source.top), True))
+    b->lastPut = request;
+  XFlush(s.display);
+  return true;
 }
 
 void unshareWindow(SDL_Window* window) {

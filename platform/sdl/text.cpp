@@ -1,4 +1,4 @@
-// Text on the SDL2 backend: fontconfig picks the face for a LOGFONT-like request, FreeType
+// Text of the SDL2 driver: fontconfig picks the face for a LOGFONT-like request, FreeType
 // renders glyphs in the 17-level gray format, and kerning pairs come from the face's legacy
 // 'kern' table, which is what the desktop system reports.
 #include <ft2build.h>
@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/codepage.h"
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 
@@ -31,24 +32,17 @@ FT_Fixed fixed(double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)
 
 }  // namespace
 
-struct Font : GdiObject {
-  Font() : GdiObject(GdiKind::Font) {}
-  ~Font() override {
+struct Font {
+  ~Font() {
     if (face && library) FT_Done_Face(face);
   }
   FT_Face face = nullptr;
   bool embolden = false;                   // the face is lighter than asked: made bolder
   FT_Matrix slant = {65536, 0, 0, 65536};  // the face is upright but italic was asked
-  bool pairsRead = false;
   std::vector<PlKerningPair> pairs;
 };
 
 namespace {
-
-Font* selectedFont(PlDC dc) {
-  Dc* d = findDc(dc);
-  return d ? dynamic_cast<Font*>(d->selected[static_cast<int>(GdiKind::Font)].get()) : nullptr;
-}
 
 // The face that fontconfig finds for the request ("Arial" is Liberation Sans on Debian).
 bool openFace(const PlLogFont& request, Font* font) {
@@ -106,7 +100,6 @@ uint16_t be16(const std::vector<FT_Byte>& table, size_t at) {
 // The pairs of the version-0 'kern' table's horizontal format-0 subtables, as pairs of ANSI
 // codes with their amounts in whole pixels.
 void readPairs(Font* font) {
-  font->pairsRead = true;
   FT_Face face = font->face;
   FT_ULong length = 0;
   if (faultHere("FT_Load_Sfnt_Table") ||
@@ -118,7 +111,7 @@ void readPairs(Font* font) {
     return;
   std::unordered_map<FT_UInt, std::vector<uint16_t>> codes;  // glyph → the bytes showing it
   for (int byte = 1; byte < 256; ++byte)
-    if (uint32_t u = ansiToUnicode(static_cast<uint8_t>(byte)))
+    if (uint32_t u = plAnsiToUnicode(static_cast<uint8_t>(byte)))
       if (FT_UInt glyph = FT_Get_Char_Index(face, u))
         codes[glyph].push_back(static_cast<uint16_t>(byte));
   size_t at = 4;
@@ -157,53 +150,37 @@ void shutdownText() {
   fontconfigUsed = false;
 }
 
-}  // namespace sdlbackend
 
-using namespace sdlbackend;
-
-PlGdiObject plCreateFontIndirect(const PlLogFont* request) {
-  if (!request) {
-    fail(PL_ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+PlFace openFace(const PlLogFont& request, std::string* problem) {
   if (!library && (faultHere("FT_Init_FreeType") || FT_Init_FreeType(&library) != 0)) {
     library = nullptr;
-    fail(PL_ERROR_GEN_FAILURE, "FreeType did not start.");
+    *problem = "FreeType did not start.";
     return nullptr;
   }
-  auto font = std::make_shared<Font>();
-  if (!openFace(*request, font.get()) || !FT_IS_SCALABLE(font->face) ||
-      !setHeight(font->face, request->height)) {
-    fail(PL_ERROR_GEN_FAILURE, "No outline font was found.");
+  Font* font = new Font();
+  if (!openFace(request, font) || !FT_IS_SCALABLE(font->face) ||
+      !setHeight(font->face, request.height)) {
+    delete font;
+    *problem = "No outline font was found.";
     return nullptr;
   }
-  return addObject(std::move(font));
+  return reinterpret_cast<PlFace>(font);
 }
 
-int32_t plSetBkMode(PlDC dc, int32_t mode) {
-  Dc* d = findDc(dc);
-  if (!d) {
-    fail(PL_ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  std::swap(d->backgroundMode, mode);
-  return mode;
-}
+void closeFace(PlFace face) { delete reinterpret_cast<Font*>(face); }
 
-uint32_t plGetGlyphOutline(PlDC dc, uint32_t code, uint32_t format, PlGlyphMetrics* metrics,
-                           uint32_t bufferSize, void* buffer, const PlMat2* transform) {
-  Font* font = selectedFont(dc);
-  if (!font || format != PL_GGO_GRAY4_BITMAP || !metrics || !transform || code > 0xFF)
-    return PL_GDI_ERROR;
+uint32_t glyph(PlFace handle, uint32_t code, const PlMat2& transform, PlGlyphMetrics* metrics,
+               uint32_t bufferSize, void* buffer) {
+  Font* font = reinterpret_cast<Font*>(handle);
   FT_Face face = font->face;
   // The request's transform applies after the face's own slant: x' = m11 x + m21 y,
   // y' = m12 x + m22 y.
   FT_Matrix matrix = font->slant;
-  FT_Matrix user = {fixed(transform->m11), fixed(transform->m21), fixed(transform->m12),
-                    fixed(transform->m22)};
+  FT_Matrix user = {fixed(transform.m11), fixed(transform.m21), fixed(transform.m12),
+                    fixed(transform.m22)};
   FT_Matrix_Multiply(&user, &matrix);
   FT_Set_Transform(face, &matrix, nullptr);
-  FT_UInt glyph = FT_Get_Char_Index(face, ansiToUnicode(static_cast<uint8_t>(code)));
+  FT_UInt glyph = FT_Get_Char_Index(face, plAnsiToUnicode(static_cast<uint8_t>(code)));
   if (faultHere("FT_Load_Glyph") || FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP) != 0)
     return PL_GDI_ERROR;
   FT_GlyphSlot slot = face->glyph;
@@ -235,12 +212,11 @@ uint32_t plGetGlyphOutline(PlDC dc, uint32_t code, uint32_t format, PlGlyphMetri
   return size;
 }
 
-uint32_t plGetKerningPairs(PlDC dc, uint32_t count, PlKerningPair* pairs) {
-  Font* font = selectedFont(dc);
-  if (!font) return 0;
-  if (!font->pairsRead) readPairs(font);
-  if (!pairs) return static_cast<uint32_t>(font->pairs.size());
-  uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(font->pairs.size()));
-  std::copy(font->pairs.begin(), font->pairs.begin() + n, pairs);
-  return n;
+void kerningPairs(PlFace handle, std::vector<PlKerningPair>* pairs) {
+  Font* font = reinterpret_cast<Font*>(handle);
+  font->pairs.clear();
+  readPairs(font);
+  *pairs = font->pairs;
 }
+
+}  // namespace sdlbackend

@@ -1,4 +1,4 @@
-// Starting and stopping SDL's video for the SDL2 backend. The program never runs invisibly:
+// Starting and stopping SDL's video for the SDL2 driver. The program never runs invisibly:
 // SDL's offscreen and dummy drivers are used only when the user asks for them, and never in the
 // program itself (readyToShow). How windows are
 // presented is chosen for the driver once it is up (present.cpp); the windows carry the
@@ -8,7 +8,7 @@
 
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/shutdown.h"
+#include "platform/sdl/shared_images.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ std::string visibleDrivers() {
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* name = SDL_GetVideoDriver(i);
-    if (sdlbackend::invisibleDriver(name) || (noCompositor && std::strcmp(name, "wayland") == 0)) continue;
+    if (sdlbackend::invisibleDriver(name) || (noCompositor && std::strcmp(name, "wayland") == 0))
+      continue;
     list += (list.empty() ? "" : ",") + std::string(name);
   }
   return list;
@@ -41,7 +42,7 @@ bool startVideo(std::string* problem) {
   // Closing the last window is the program's business (WM_CLOSE); SDL's quit event then only
   // comes from a signal such as Ctrl-C.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The termination signals are the queue's (catchTerminationSignals), not SDL's.
+  // The termination signals are the driver's events (catchTerminationSignals), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (refusedStart(problem)) return false;
   // Unless the user chose a driver, SDL must not fall back to one that shows nothing.
@@ -65,10 +66,10 @@ bool startVideo(std::string* problem) {
 
 bool videoStarted() { return started; }
 
-void shutdown() {
+void stopVideo() {
   destroyAllWindows();
   noteProgress();
-  releaseAllObjects();
+  forgetShared();
   shutdownText();
   noteProgress();
   SDL_Quit();

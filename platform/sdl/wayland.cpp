@@ -20,8 +20,10 @@ wl_display* compositor = nullptr;  // the connection of SDL's windows; null on o
 void watchWaylandWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
     compositor = info.info.wl.display;
+    noteDisplayConnection(wl_display_get_fd(compositor));
+  }
 }
 
 void endIfWaylandLost() {

@@ -1,11 +1,12 @@
-// The compositor's frame callbacks on Wayland windows, the display's own pace there. Before each
-// present the backend asks the window's surface for the next frame callback; the wait before the
-// present after it ends when the compositor sends it (wl_callback.done) or at the schedule's
-// deadline, whichever comes first, so a window the compositor stops calling back (hidden, on
-// another workspace) never holds the loop. SDL's own vsync wait, which gives such a window ten
-// frames, is turned off. A callback still not sent well after its frame's deadline means nothing
-// of the window is being shown: the window counts as hidden until the compositor sends it.
-// The callbacks are dispatched by SDL's own reading of the connection (SDL_PumpEvents).
+// The compositor's frame callbacks on paced Wayland windows, the display's own pace there. Each
+// present into such a window first asks its surface for the next frame callback; when the
+// compositor sends it (wl_callback.done) the driver tells the model as a Frame event, which ends
+// the model's wait before the next present, as its schedule's deadline does, whichever comes
+// first: a window the compositor stops calling back (hidden, on another workspace) never holds
+// the loop. SDL's own vsync wait, which gives such a window ten frames, is turned off. A callback
+// still not sent well after its frame's deadline means nothing of the window is being shown: the
+// window counts as hidden until the compositor sends it. The callbacks are dispatched by SDL's
+// own reading of the connection (SDL_PumpEvents).
 #include <SDL_syswm.h>
 #include <wayland-client.h>
 
@@ -23,13 +24,13 @@ struct FrameWatch {
   wl_surface* surface;
   wl_callback* pending = nullptr;  // the callback asked for with the last present
   double askedAt = 0;
+  bool untold = false;  // a callback came that the model has not been told of
 };
 
 std::map<SDL_Window*, FrameWatch>& watches() {
   static std::map<SDL_Window*, FrameWatch> map;
   return map;
 }
-wl_display* display = nullptr;
 
 double now() {
   return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -38,7 +39,10 @@ double now() {
 
 void onFrameDone(void* data, wl_callback* callback, uint32_t) {
   auto* watch = static_cast<FrameWatch*>(data);
-  if (watch->pending == callback) watch->pending = nullptr;
+  if (watch->pending == callback) {
+    watch->pending = nullptr;
+    watch->untold = true;
+  }
   wl_callback_destroy(callback);
 }
 const wl_callback_listener kFrameListener = {onFrameDone};
@@ -54,7 +58,6 @@ void watchWaylandFrames(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
-  display = info.info.wl.display;
   watches()[window] = FrameWatch{info.info.wl.surface};
   // The callbacks pace this window's presents; SDL's renderer must not wait as well.
   if (SDL_Renderer* renderer = SDL_GetRenderer(window)) SDL_RenderSetVSync(renderer, 0);
@@ -69,11 +72,6 @@ void forgetWaylandFrames(SDL_Window* window) {
 
 bool waylandPaced(SDL_Window* window) { return watchOf(window) != nullptr; }
 
-bool waylandFrameAsked(SDL_Window* window) {
-  const FrameWatch* watch = watchOf(window);
-  return watch && !watch->pending;
-}
-
 void askForWaylandFrame(SDL_Window* window) {
   FrameWatch* watch = watchOf(window);
   // One callback at a time: one that is still pending comes with the next frame all the same.
@@ -82,14 +80,23 @@ void askForWaylandFrame(SDL_Window* window) {
   // after this one.
   watch->pending = wl_surface_frame(watch->surface);
   watch->askedAt = now();
+  watch->untold = false;
   if (watch->pending) wl_callback_add_listener(watch->pending, &kFrameListener, watch);
+}
+
+bool nextWaylandFrame(SDL_Window** window) {
+  for (auto& entry : watches())
+    if (entry.second.untold) {
+      entry.second.untold = false;
+      *window = entry.first;
+      return true;
+    }
+  return false;
 }
 
 bool waylandFrameOverdue(SDL_Window* window) {
   const FrameWatch* watch = watchOf(window);
   return watch && watch->pending && now() - watch->askedAt > kOverdueSeconds;
 }
-
-int waylandConnectionFd() { return display ? wl_display_get_fd(display) : -1; }
 
 }  // namespace sdlbackend

@@ -4,8 +4,9 @@
 // for such servers, shows the screen DISPLAY names. A lost connection ends the process at once
 // with one line naming the display. A window destroyed by another client shows as requests on
 // it failing with BadWindow or BadDrawable: those errors are taken as its end, and the window is
-// then destroyed here as after a close. Every other X error is left to SDL's handler, which
-// reports it and ends the process.
+// then destroyed here as after a close, as is a window of another program that its owner
+// destroyed (DestroyNotify). Whether a window is wholly covered comes as VisibilityNotify. Every
+// other X error is left to SDL's handler, which reports it and ends the process.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@ namespace {
 
 XErrorHandler sdlErrorHandler = nullptr;
 bool handlersSet = false;
-int connectionFd = -1;
 // Copied when the handlers are set: with the connection gone its own record may not be read.
 char displayName[256] = "";
 
@@ -82,15 +82,13 @@ unsigned long watchX11Window(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (!handlersSet) {
     std::snprintf(displayName, sizeof displayName, "%s", DisplayString(info.info.x11.display));
-    connectionFd = ConnectionNumber(info.info.x11.display);
     sdlErrorHandler = XSetErrorHandler(onError);
     XSetIOErrorHandler(onConnectionLost);
+    noteDisplayConnection(ConnectionNumber(info.info.x11.display));
     handlersSet = true;
   }
   return info.info.x11.window;
 }
-
-int x11ConnectionFd() { return connectionFd; }
 
 void noteX11Event(const SDL_SysWMmsg& message) {
   if (message.subsystem != SDL_SYSWM_X11) return;
@@ -100,8 +98,7 @@ void noteX11Event(const SDL_SysWMmsg& message) {
   if (event.type == DestroyNotify && ourWindows().count(event.xdestroywindow.window))
     goneWindows().insert(event.xdestroywindow.window);
   if (event.type != VisibilityNotify) return;
-  if (Window* w = findWindowByX11(event.xvisibility.window))
-    w->obscured = event.xvisibility.state == VisibilityFullyObscured;
+  noteObscured(event.xvisibility.window, event.xvisibility.state == VisibilityFullyObscured);
 }
 
 bool x11WindowGone(unsigned long id) { return id != 0 && goneWindows().count(id) != 0; }

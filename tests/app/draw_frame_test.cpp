@@ -11,7 +11,7 @@
 #include "app/discs.h"
 #include "draw/surface.h"
 #include "platform/common/parallel.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "render_reference.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/discs.h"
 #include "draw/surface.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "render_reference.h"
 
 namespace {

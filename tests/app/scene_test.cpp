@@ -11,7 +11,7 @@
 #include "core/heap.h"
 #include "core/scheduler.h"
 #include "draw/surface.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "support/shut_down.h"
 #include "window/drawable.h"
 #include "window/startup.h"
@@ -204,10 +204,12 @@ TEST(EntryTest, ReturnsAndShutsDownCleanly) {
     bool failWindow;
     void (*action)();
     int result;
+    size_t destroyAsked;  // DestroyWindow calls of the program: a closed window is destroyed by
+                          // its default processing
   } cases[] = {
-      {"window cannot be made", true, &postQuit, 1},
-      {"window closed", false, &postCloseToFirstWindow, 0},
-      {"quit message while the window lives", false, &postQuit, 0},
+      {"window cannot be made", true, &postQuit, 1, 0},
+      {"window closed", false, &postCloseToFirstWindow, 0, 0},
+      {"quit message while the window lives", false, &postQuit, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -226,7 +228,8 @@ TEST(EntryTest, ReturnsAndShutsDownCleanly) {
     }
     EXPECT_EQ(headless::messageBoxes().size(), c.failWindow ? 1u : 0u);
     for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w));
-    EXPECT_EQ(headless::callsNamed("DestroyWindow").size(), c.failWindow ? 0u : 1u);
+    EXPECT_EQ(headless::callsNamed("DestroyWindow").size(), c.destroyAsked);
+    EXPECT_EQ(headless::windowsDestroyed(), c.failWindow ? 0u : 1u);  // by the display, once
     EXPECT_EQ(kxStartCount, 0);
     EXPECT_EQ(kxCallbackList.Count(), 0u);
     EXPECT_EQ(kxHeapLive(), heapBefore);

@@ -8,9 +8,9 @@
 
 #include "app/discs.h"
 #include "app/random.h"
-#include "platform/common/crt.h"
-#include "platform/headless/headless.h"
 #include "disc_layout.h"
+#include "platform/common/crt.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 

@@ -1,7 +1,4 @@
-// The contract tests on the headless backend.
+// The driver contract on the headless driver, directly.
 #include "backend.h"
-#include "platform/headless/headless.h"
 
-const BackendTraits kBackend = {"headless", false, true, false, false};
-
-void resetBackend() { headless::reset(); }
+const BackendTraits kBackend = {"headless", true};

@@ -1,7 +1,20 @@
-// The contract tests on the SDL2 backend, in the X server the test's environment names.
+// The driver contract on the SDL2 driver, on the display the test's environment names; the
+// display is closed at the end, as the model closes it.
+#include <gtest/gtest.h>
+
 #include "backend.h"
+#include "platform/driver.h"
 
-const BackendTraits kBackend = {"sdl", true, false, true, true};
+const BackendTraits kBackend = {"sdl", false};
 
-// The SDL backend starts once per process; each test gives back what it made.
-void resetBackend() {}
+namespace {
+
+class DisplayEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { plLinkedDriver.close(); }
+};
+
+const ::testing::Environment* const displayEnd =
+    ::testing::AddGlobalTestEnvironment(new DisplayEnd);
+
+}  // namespace

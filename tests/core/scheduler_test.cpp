@@ -7,7 +7,7 @@
 
 #include "core/heap.h"
 #include "core/scheduler.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -61,8 +61,9 @@ class SchedulerTest : public ::testing::Test {
       return -2;
     }));
   }
+  // Posted to the thread: messages of no window.
   static void post(uint32_t message, PlWParam first = 0) {
-    plPostMessage(reinterpret_cast<PlWindow>(uintptr_t{0x4242}), message, first, 0);
+    plPostMessage(nullptr, message, first, 0);
   }
 };
 
@@ -172,16 +173,18 @@ TEST_F(SchedulerTest, OnlyTheNewestOfWaitingMouseMovesIsDispatched) {
   EXPECT_EQ(translated[0].args, (std::vector<int64_t>{PL_WM_MOUSEMOVE}));
 }
 
+// The quit request comes after the messages posted before and after it, as on the desktop.
 TEST_F(SchedulerTest, QuitEndsTheLoopAtOnceWithoutASleep) {
   post(PL_WM_KEYDOWN);
   plPostQuitMessage(0);
   post(PL_WM_CHAR);
   EXPECT_EQ(kxRun(1), 0);
-  ASSERT_EQ(headless::dispatched().size(), 2u);
-  EXPECT_EQ(headless::dispatched()[1].message, PL_WM_QUIT);
-  EXPECT_EQ(headless::dispatched()[1].window, nullptr);
-  EXPECT_EQ(headless::sleeps().size(), 1u);  // after the key pass only
-  EXPECT_EQ(headless::queueLength(), 1u);
+  ASSERT_EQ(headless::dispatched().size(), 3u);
+  EXPECT_EQ(headless::dispatched()[1].message, PL_WM_CHAR);
+  EXPECT_EQ(headless::dispatched()[2].message, PL_WM_QUIT);
+  EXPECT_EQ(headless::dispatched()[2].window, nullptr);
+  EXPECT_EQ(headless::sleeps().size(), 2u);  // after the key and character passes only
+  EXPECT_EQ(headless::queueLength(), 0u);
 }
 
 TEST_F(SchedulerTest, AnEmptyListStillPumpsOneMessagePerPassAndSleeps) {

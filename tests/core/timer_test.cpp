@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/timer.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 

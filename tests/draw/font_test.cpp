@@ -11,7 +11,7 @@
 #include "core/heap.h"
 #include "core/mem.h"
 #include "draw/font.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/heap.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 start_x() {
   local server=${2:-24}
   [ -n "$bus_pid" ] || start_bus  # one bus serves every server a test starts
+  # The server writes its display number here; an earlier server's number must not be read as it.
+  rm -f "$tmp/display"
   if [ "$server" = xwayland ]; then
     . "$(dirname "${BASH_SOURCE[0]}")/sway.sh"
     start_sway 'xwayland disable'
@@ -24,7 +26,7 @@ start_x() {
     Xvfb -displayfd 3 $screens -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   fi
   xvfb_pid=$!
-  wait_for 100 test -s "$tmp/display" || fail "the X server did not start: $(cat "$tmp/xvfb.log")"
+  wait_for 100 grep -qx '[0-9][0-9]*' "$tmp/display" || fail "the X server did not start: $(cat "$tmp/xvfb.log")"
   export DISPLAY=":$(cat "$tmp/display")"
   if [ "${3:-}" = bare ]; then
     echo "X server ($server) without a window manager on $DISPLAY"

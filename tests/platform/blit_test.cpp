@@ -6,8 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "tests/support/row_painter.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -147,89 +146,5 @@ TEST_F(BlitTest, LargeBlocksSharedBetweenThreadsMatchTheModel) {
   EXPECT_EQ(headless::windowPixels(window, &w, &h),
             model(before, tw, th, source, sw, sh, {-31, 40, 690, 299, 3, -7}, 0x00FFFFFFu));
   plReleaseDC(window, dc);
-  plSetParallelThreads(saved);
-}
-
-// A block copied as its source is drawn lands exactly as the model says of the finished
-// picture, on one thread and on several, from top-down and bottom-up bitmaps, and every row
-// of the source is drawn exactly once, also the rows the block does not take.
-TEST_F(BlitTest, BlocksCopiedWhileTheSourceIsDrawnMatchTheModel) {
-  const int32_t saved = plParallelThreads();
-  constexpr int32_t sw = 300, sh = 203, tw = 280, th = 190;
-  const Block blocks[] = {{0, 0, 300, 203, 0, 0},     {-31, 40, 290, 199, 3, -7},
-                          {5, -20, 240, 240, 40, 2},  {100, 100, 200, 60, -50, 130},
-                          {0, 0, 7, 3, 10, 150},      {300, 0, 10, 10, 0, 0}};
-  for (const int32_t threads : {1, 3, 8}) {
-    plSetParallelThreads(threads);
-    for (const bool topDown : {true, false}) {
-      uint32_t *source = nullptr, *target = nullptr;
-      PlDC from = memoryDCOrdered(sw, sh, topDown, &source), to = memoryDC(tw, th, &target);
-      ASSERT_TRUE(source && target);
-      for (const Block& b : blocks) {
-        SCOPED_TRACE(testing::Message() << threads << " threads, " << (topDown ? "down " : "up ")
-                                        << b.x << "," << b.y << " " << b.width << "x"
-                                        << b.height << " from " << b.sx << "," << b.sy);
-        std::memset(source, 0, sizeof(uint32_t) * sw * sh);
-        std::vector<uint32_t> before(static_cast<size_t>(tw) * th, 0x11111111u);
-        std::memcpy(target, before.data(), before.size() * sizeof(uint32_t));
-        RowPainter painter(source, sw, sh, topDown);
-        ASSERT_TRUE(plBitBltDrawn(to, b.x, b.y, b.width, b.height, from, b.sx, b.sy,
-                                  PL_SRCCOPY, &RowPainter::draw, &painter));
-        EXPECT_TRUE(painter.eachRowDrawnOnce());
-        const std::vector<uint32_t> picture = painter.picture();
-        ASSERT_EQ(std::vector<uint32_t>(target, target + before.size()),
-                  model(before, tw, th, picture.data(), sw, sh, b, 0xFFFFFFFFu));
-      }
-    }
-  }
-  // Into a window: the alpha byte is dropped, as by plBitBlt.
-  plSetParallelThreads(8);
-  PlWindow window = popup(tw, th);
-  ASSERT_NE(window, nullptr);
-  uint32_t* source = nullptr;
-  PlDC from = memoryDC(sw, sh, &source);
-  int32_t w = 0, h = 0;
-  const std::vector<uint32_t> before = headless::windowPixels(window, &w, &h);
-  RowPainter painter(source, sw, sh, true);
-  PlDC dc = plGetDC(window);
-  ASSERT_TRUE(plBitBltDrawn(dc, 0, 0, sw, sh, from, 0, 0, PL_SRCCOPY, &RowPainter::draw, &painter));
-  plReleaseDC(window, dc);
-  const std::vector<uint32_t> picture = painter.picture();
-  EXPECT_EQ(headless::windowPixels(window, &w, &h),
-            model(before, tw, th, picture.data(), sw, sh, {0, 0, sw, sh, 0, 0}, 0x00FFFFFFu));
-  plSetParallelThreads(saved);
-}
-
-// Within one bitmap the copy waits for the whole picture: the result is that of drawing it all
-// and then calling plBitBlt. A transfer plBitBlt refuses draws nothing, and the record shows
-// the BitBlt either way.
-TEST_F(BlitTest, ABlockWithinOneBitmapWaitsForTheDrawingAndARefusedOneDrawsNothing) {
-  const int32_t saved = plParallelThreads();
-  plSetParallelThreads(8);
-  constexpr int32_t sw = 256, sh = 200;
-  uint32_t *pixels = nullptr, *reference = nullptr;
-  PlDC dc = memoryDCOrdered(sw, sh, true, &pixels);
-  PlDC other = memoryDCOrdered(sw, sh, true, &reference);
-  RowPainter painter(pixels, sw, sh, true);
-  ASSERT_TRUE(
-      plBitBltDrawn(dc, 3, 17, 250, 180, dc, 0, 0, PL_SRCCOPY, &RowPainter::draw, &painter));
-  EXPECT_TRUE(painter.eachRowDrawnOnce());
-  RowPainter alone(reference, sw, sh, true);
-  RowPainter::draw(&alone, 0, sh);
-  ASSERT_TRUE(plBitBlt(other, 3, 17, 250, 180, other, 0, 0, PL_SRCCOPY));
-  EXPECT_EQ(std::memcmp(pixels, reference, sizeof(uint32_t) * sw * sh), 0);
-
-  headless::clearCalls();
-  RowPainter refused(pixels, sw, sh, true);
-  EXPECT_FALSE(
-      plBitBltDrawn(other, 0, 0, 8, 8, dc, 0, 0, 0x00EE0086u, &RowPainter::draw, &refused));
-  PlDC screen = plGetDC(nullptr);
-  EXPECT_FALSE(
-      plBitBltDrawn(other, 0, 0, 8, 8, screen, 0, 0, PL_SRCCOPY, &RowPainter::draw, &refused));
-  for (const auto& d : refused.draws) EXPECT_EQ(d.load(), 0);
-  const std::vector<headless::Call> blts = headless::callsNamed("BitBlt");
-  ASSERT_EQ(blts.size(), 2u);
-  EXPECT_EQ(blts[0].args, (std::vector<int64_t>{reinterpret_cast<intptr_t>(other), 0, 0, 8, 8,
-                                                reinterpret_cast<intptr_t>(dc), 0, 0, 0x00EE0086}));
   plSetParallelThreads(saved);
 }

@@ -1,11 +1,11 @@
-// The headless drawing services: selection rules, row order of DIB sections, refusals and
-// forced failures, the display depth and the counts of live objects.
+// The desktop model's drawing on the headless driver: selection rules, row order of DIB
+// sections, refusals and forced failures, the display depth and the counts of live objects.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ PlGdiObject makeDib(int32_t width, int32_t height, uint32_t** pixels) {
   return dib;
 }
 
-// The selection rules every backend keeps are in tests/contract; here, the counts of live
-// objects that the headless backend keeps for the tests.
+// The selection rules every driver shares are in tests/contract; here, the counts of live
+// objects.
 TEST_F(GdiTest, LiveCountsFollowWhatIsMadeAndGivenBack) {
   uint32_t* pixels = nullptr;
   PlGdiObject dib = makeDib(2, 2, &pixels);
@@ -43,10 +43,12 @@ TEST_F(GdiTest, LiveCountsFollowWhatIsMadeAndGivenBack) {
   PlDC screen = plGetDC(nullptr);
   EXPECT_EQ(headless::liveGdiObjects(), 1);
   EXPECT_EQ(headless::liveDCs(), 2);
-  // A memory DC starts with a stock bitmap of its own, which is not a made object.
+  // A memory DC starts with a stock bitmap, which is not a made object: deleting it leaves it.
   PlGdiObject stock = plSelectObject(first, dib);
-  EXPECT_FALSE(plDeleteObject(stock));
+  EXPECT_TRUE(plDeleteObject(stock));
   EXPECT_EQ(headless::liveGdiObjects(), 1);
+  EXPECT_EQ(plSelectObject(first, stock), dib);
+  EXPECT_EQ(plSelectObject(first, dib), stock);
   EXPECT_EQ(plReleaseDC(nullptr, screen), 1);
   EXPECT_TRUE(plDeleteDC(first));
   EXPECT_EQ(headless::liveDCs(), 0);

@@ -1,7 +1,7 @@
 // The present's pace: deadlines on an absolute schedule at the display's rate (60 Hz where none
 // is known) that never drift, a late present shown at once without a burst after it, and the
 // wait that takes messages until its deadline and ends early for one that must be handled.
-#include "platform/common/pace.h"
+#include "platform/desktop/pace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,14 @@
 namespace {
 
 // A clock that moves only when the wait sleeps, and a queue that says "handle me" at a chosen
-// moment.
+// moment. A display that cannot wait answers every sleep at once with nothing.
 struct FakeDriver {
   double now = 100.0;
   double urgentAt = 1e9;  // from this time on a message must be handled at once
   std::vector<double> sleptUntil;
   int looks = 0;
   double sleepStep = 1e9;  // a sleep wakes after this long at most (a message came in between)
+  bool canWait = true;
 
   PlPaceDriver Driver() {
     return PlPaceDriver{
@@ -30,7 +31,10 @@ struct FakeDriver {
         [](double deadline, void* c) {
           auto* d = static_cast<FakeDriver*>(c);
           d->sleptUntil.push_back(deadline);
+          if (!d->canWait) return false;
+          const bool woken = d->now + d->sleepStep < deadline;
           d->now = std::min(deadline, d->now + d->sleepStep);
+          return woken;
         },
         this};
   }
@@ -119,19 +123,26 @@ TEST(PresentPaceTest, TheWaitSleepsToTheDeadlineTakingMessagesAndEndsEarlyForAnU
     const char* what;
     double urgentAfter;  // seconds after the wait begins; large: never
     double sleepStep;    // how long a sleep lasts before something wakes it
+    bool canWait;        // whether the display can wait at all
     double endsAfter;    // when the wait returns, after it began
+    size_t sleeps;       // how often it slept
   };
   const double period = 1.0 / 60.0;
   const Case cases[] = {
-      {"nothing comes: one sleep, to the deadline", 1e9, 1e9, period},
-      {"input wakes it now and then: it sleeps again, to the same deadline", 1e9, 0.004, period},
-      {"a close or a signal ends it at the first look after it came", 0.005, 0.004, 0.008},
-      {"something waiting before the wait ends it at once", 0.0, 0.004, 0.0},
+      {"nothing comes: one sleep, to the deadline", 1e9, 1e9, true, period, 1},
+      {"input wakes it now and then: it sleeps again, to the same deadline", 1e9, 0.004, true,
+       period, 5},
+      {"a close or a signal ends it at the first look after it came", 0.005, 0.004, true, 0.008,
+       2},
+      {"something waiting before the wait ends it at once", 0.0, 0.004, true, 0.0, 0},
+      {"a display that cannot wait (headless): one look and no second sleep", 1e9, 1e9, false,
+       0.0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeDriver fake;
     fake.sleepStep = c.sleepStep;
+    fake.canWait = c.canWait;
     PlPresentPace pace;
     pace.Wait(fake.Driver());  // the first present starts the schedule
     const double began = fake.now;
@@ -140,6 +151,7 @@ TEST(PresentPaceTest, TheWaitSleepsToTheDeadlineTakingMessagesAndEndsEarlyForAnU
     fake.urgentAt = began + c.urgentAfter;
     pace.Wait(fake.Driver());
     EXPECT_NEAR(fake.now - began, c.endsAfter, 1e-9);
+    EXPECT_EQ(fake.sleptUntil.size(), c.sleeps);
     for (double d : fake.sleptUntil) EXPECT_NEAR(d, began + period, 1e-9);
     EXPECT_GE(fake.looks, 1) << "messages are taken before every sleep";
   }

@@ -1,8 +1,8 @@
-// The headless message queue and clock: which message a peek takes, dispatching to a window's
-// procedure, and the driven counter with its sleeps.
+// The desktop model's message queue, and the tests' clock: which message a peek takes,
+// dispatching to a window's procedure, and the driven counter with its sleeps.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "platform/time.h"
 #include "platform/types.h"
 #include "platform/windows.h"
@@ -19,24 +19,41 @@ class QueueTest : public ::testing::Test {
   void TearDown() override { headless::reset(); }
 };
 
+PlResult plain(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
+  return plDefWindowProc(window, message, first, second);
+}
+
+PlWindow make() {
+  PlWindowClass cls = {};
+  cls.procedure = plain;
+  cls.className = "peek test";
+  plRegisterClass(&cls);  // once; later calls find it there
+  return plCreateWindow(0, "peek test", "", PL_WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                        nullptr, nullptr, nullptr);
+}
+
 TEST_F(QueueTest, PeekTakesTheFirstMessageOfTheWindowInTheRange) {
-  PlWindow a = fakeWindow(0x100), b = fakeWindow(0x200);
+  PlWindow a = make(), b = make();
+  ASSERT_TRUE(a && b);
   plPostMessage(a, PL_WM_KEYDOWN, 1, 0);
   plPostQuitMessage(3);
   plPostMessage(b, PL_WM_MOUSEMOVE, 2, 0);
-  plPostMessage(a, PL_WM_PAINT, 4, 0);
+  plPostMessage(a, kUserMessage, 4, 0);
 
   PlMessage m;
   ASSERT_TRUE(plPeekMessage(&m, b, 0, 0, PL_PM_REMOVE));  // only b's own
   EXPECT_EQ(m.message, PL_WM_MOUSEMOVE);
-  ASSERT_TRUE(plPeekMessage(&m, a, PL_WM_PAINT, PL_WM_PAINT, PL_PM_NOREMOVE));
+  ASSERT_TRUE(plPeekMessage(&m, a, kUserMessage, kUserMessage, PL_PM_NOREMOVE));
   EXPECT_EQ(m.first, 4u);
   EXPECT_EQ(headless::queueLength(), 3u);  // looked at, not taken
-  EXPECT_FALSE(plPeekMessage(&m, b, 0, 0, PL_PM_REMOVE));
-  EXPECT_FALSE(plPeekMessage(&m, nullptr, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_REMOVE));
+  // Nothing more of b's: the quit request comes, whatever the window and the filter.
+  ASSERT_TRUE(plPeekMessage(&m, b, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_NOREMOVE));
+  EXPECT_EQ(m.message, PL_WM_QUIT);
+  EXPECT_FALSE(plPeekMessage(&m, fakeWindow(0x999), 0, 0, PL_PM_NOREMOVE) &&
+               m.message != PL_WM_QUIT);
 
-  // Without a window, everything in order, the thread's quit message included.
-  const uint32_t expected[] = {PL_WM_KEYDOWN, PL_WM_QUIT, PL_WM_PAINT};
+  // Without a window, everything in order, the thread's quit message after the posted ones.
+  const uint32_t expected[] = {PL_WM_KEYDOWN, kUserMessage, PL_WM_QUIT};
   for (uint32_t message : expected) {
     ASSERT_TRUE(plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE));
     EXPECT_EQ(m.message, message);

@@ -1,11 +1,11 @@
-// The headless window manager: frames, the messages it sends and queues, the paint cycle, and
-// its refusals.
+// The desktop model's windows on the headless driver: frames, the messages sent and queued, the
+// paint cycle, and the refusals.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -35,11 +35,10 @@ class HeadlessWindowsTest : public ::testing::Test {
     return plCreateWindow(0, "probe", "p", style, 10, 20, width, height, nullptr, nullptr, nullptr,
                           nullptr);
   }
-  static size_t paintsQueued() {
-    size_t n = 0;
+  // WM_PAINT is not a queued message: it comes while the window waits for paint, until painted.
+  static bool paintWaits(PlWindow w) {
     PlMessage m;
-    while (plPeekMessage(&m, nullptr, PL_WM_PAINT, PL_WM_PAINT, PL_PM_REMOVE)) ++n;
-    return n;
+    return plPeekMessage(&m, w, PL_WM_PAINT, PL_WM_PAINT, PL_PM_REMOVE) && m.window == w;
   }
 };
 
@@ -86,14 +85,15 @@ TEST_F(HeadlessWindowsTest, SizeMessagesFollowTheClient) {
   EXPECT_EQ(outer.right - outer.left, 56);
   int32_t width = 0, height = 0;
   EXPECT_EQ(headless::windowPixels(w, &width, &height).size(), 1200u);
-  EXPECT_EQ(paintsQueued(), 1u);
+  EXPECT_TRUE(paintWaits(w));
 }
 
-TEST_F(HeadlessWindowsTest, FirstShowAsksOnceForTheWholeClientAndBeginPaintTakesIt) {
+TEST_F(HeadlessWindowsTest, AShowOfAHiddenWindowAsksForTheWholeClientAndBeginPaintTakesIt) {
   const PlWindow w = make(PL_WS_OVERLAPPEDWINDOW);
   plShowWindow(w, PL_SW_SHOWNORMAL);
   headless::invalidate(w, PlRect{-5, 2, 10, 500});  // joins the pending paint, clipped
-  EXPECT_EQ(paintsQueued(), 1u);
+  EXPECT_TRUE(paintWaits(w));
+  EXPECT_TRUE(paintWaits(w));  // taking the message is not painting
 
   PlPaint paint;
   ASSERT_NE(plBeginPaint(w, &paint), nullptr);
@@ -101,20 +101,29 @@ TEST_F(HeadlessWindowsTest, FirstShowAsksOnceForTheWholeClientAndBeginPaintTakes
   EXPECT_EQ(paint.paint.right, 184);
   EXPECT_EQ(paint.paint.bottom, 61);
   plEndPaint(w, &paint);
-  // Shown again: nothing new to paint, and nothing is pending any more.
-  plShowWindow(w, PL_SW_HIDE);
+  // Painted, nothing is pending any more; shown while visible, nothing new is.
+  EXPECT_FALSE(paintWaits(w));
   plShowWindow(w, PL_SW_SHOWNORMAL);
-  EXPECT_EQ(paintsQueued(), 0u);
+  EXPECT_FALSE(paintWaits(w));
   ASSERT_NE(plBeginPaint(w, &paint), nullptr);
   EXPECT_GE(paint.paint.left, paint.paint.right);
   plEndPaint(w, &paint);
+  // Hidden and shown again, the whole client waits again, as a window the screen uncovers.
+  plShowWindow(w, PL_SW_HIDE);
+  plShowWindow(w, PL_SW_SHOWNORMAL);
+  EXPECT_TRUE(paintWaits(w));
+  ASSERT_NE(plBeginPaint(w, &paint), nullptr);
+  EXPECT_EQ(paint.paint.right, 184);
+  EXPECT_EQ(paint.paint.bottom, 61);
+  plEndPaint(w, &paint);
 
   headless::invalidate(w, PlRect{2, 3, 4, 5});
-  EXPECT_EQ(paintsQueued(), 1u);
+  EXPECT_TRUE(paintWaits(w));
   ASSERT_NE(plBeginPaint(w, &paint), nullptr);
   EXPECT_EQ(paint.paint.left, 2);
   EXPECT_EQ(paint.paint.bottom, 5);
   plEndPaint(w, &paint);
+  EXPECT_FALSE(paintWaits(w));
   EXPECT_EQ(headless::liveDCs(), 0);
 }
 
@@ -141,7 +150,7 @@ TEST_F(HeadlessWindowsTest, CloseDestroysAndDestroySendsBeforeTheWindowGoes) {
   EXPECT_TRUE(info.destroyed);
 }
 
-// The refusals every backend makes are in tests/contract; here, what the headless record keeps.
+// The refusals every driver shares are in tests/contract; here, what the record keeps.
 TEST_F(HeadlessWindowsTest, TheTrayIsRefusedAndRecorded) {
   PlNotifyIconData tray;
   std::memset(&tray, 0, sizeof tray);

@@ -14,7 +14,7 @@
 #include "core/mem.h"
 #include "core/scheduler.h"
 #include "draw/surface.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"

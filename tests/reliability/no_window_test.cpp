@@ -7,7 +7,7 @@
 #include "app/discs.h"
 #include "core/heap.h"
 #include "core/scheduler.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "support/shut_down.h"
 #include "window/startup.h"
 #include "window/window.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,15 @@
-// Linked into the SDL2 backend's test programs: every run ends as the program does, with the
-// backend shut down, so that the sanitizers' leak check sees what a real run leaves behind.
+// Linked into the SDL2 driver's test programs: every run ends as the program does, with the
+// desktop model ended and the display closed, so that the sanitizers' leak check sees what a
+// real run leaves behind.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/shutdown.h"
+#include "platform/entry.h"
 
 namespace {
 
 class BackendEnd : public ::testing::Environment {
  public:
-  void TearDown() override { sdlbackend::shutdown(); }
+  void TearDown() override { plShutdown(); }
 };
 
 const ::testing::Environment* const backendEnd =

@@ -6,7 +6,7 @@
 
 #include "core/heap.h"
 #include "core/scheduler.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "window/startup.h"
 
 inline void ExpectNothingLeft(int64_t heapBefore) {

@@ -9,7 +9,7 @@
 #include "draw/font.h"
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/mem.h"
 #include "core/scheduler.h"
-#include "platform/headless/headless.h"
+#include "tests/support/headless_test.h"
 #include "window/drawable.h"
 #include "window/window.h"
 

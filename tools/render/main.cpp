@@ -1,5 +1,5 @@
 // orbwick-render: the animation's frames without a screen. It starts up as the program does and
-// runs the program's own scene on the headless backend, its window's client area set to the
+// runs the program's own scene on the headless driver, its window's client area set to the
 // frame size, writing hashes, state lines, PNG frames, packing measures and a video as asked.
 #include <signal.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 #include "app/scene.h"
 #include "draw/surface.h"
-#include "platform/headless/headless.h"
+#include "platform/windows.h"
 #include "tools/render/frame_queue.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
@@ -130,7 +130,7 @@ bool run(const RenderOptions& o) {
   DiscScene scene;
   const PlWindow window = scene.window ? scene.window->SystemWindow() : nullptr;
   // The bitmap follows the window's client area, so the frame size is given to the client.
-  if (window) headless::userResize(window, o.width, o.height);
+  if (window) kxSizeClient(*scene.window, o.width, o.height);
   kxSurface* surface = scene.bitmap && window ? scene.bitmap->GetSurface() : nullptr;
   if (ok &&
       (!surface || !surface->Ok() || surface->Width() != o.width || surface->Height() != o.height))
@@ -155,7 +155,6 @@ bool run(const RenderOptions& o) {
   int64_t done = 0;
   for (int64_t k = 1; ok && k <= o.frames && !gStopSignal; ++k) {
     const int32_t result = scene.tick(0.0f);
-    headless::clearCalls();  // the backend's record of calls is for tests; a long run keeps none
     if (result != 0) {
       ok = fail("frame " + std::to_string(k) + ": the relaxation failed with code " +
                 std::to_string(result));
@@ -187,8 +186,8 @@ bool run(const RenderOptions& o) {
   // A run stopped early still ends its state with the last frame made.
   if (ok && state && done < o.frames && done % o.stateEvery != 0)
     ok = state->WriteLine(stateLine(discs, done, false), &error) || fail(error);
-  // Closing the window takes the bitmap with it, as when the user closes the program's window.
-  if (window) headless::userClose(window);
+  // Destroying the window takes the bitmap with it, as when the user closes the program's window.
+  if (window) plDestroyWindow(window);
   if (ok) ok = outputs.Finish(&error) || fail(error);
   if (std::fflush(stdout) != 0) ok = ok && fail("writing the hashes failed");
   if (ok && gStopSignal) {

@@ -1,4 +1,4 @@
-// orbwick-soak: runs the program's scene for many frames on the headless backend and checks that
+// orbwick-soak: runs the program's scene for many frames on the headless driver and checks that
 // it reaches a steady state: the resident set size and the memory manager's pools (chunks and
 // live blocks per pool) after the last frame equal those after the check frame, and no centre or
 // radius is ever NaN or infinite. Prints both measurements; exit code 0 when steady, 1 otherwise.
@@ -16,7 +16,7 @@
 #include "app/scene.h"
 #include "core/mem.h"
 #include "draw/surface.h"
-#include "platform/headless/headless.h"
+#include "platform/windows.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   {
     DiscScene scene;
     const PlWindow window = scene.window ? scene.window->SystemWindow() : nullptr;
-    if (window) headless::userResize(window, width, height);
+    if (window) kxSizeClient(*scene.window, width, height);
     const kxSurface* surface = scene.bitmap && window ? scene.bitmap->GetSurface() : nullptr;
     if (!surface || !surface->Pixels() || surface->Width() != width ||
         surface->Height() != height || scene.discCount != 250) {
@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
     Measure();  // the first measurement's own buffers are not the program's growth
     for (int64_t k = 1; ok && k <= frames; ++k) {
       const int32_t result = scene.tick(0.0f);
-      headless::clearCalls();  // the backend's record of calls is the test's, not the program's
       if (result != 0) {
         std::fprintf(stderr, "orbwick-soak: frame %" PRId64 " failed with %d\n", k, result);
         ok = false;
@@ -133,7 +132,7 @@ int main(int argc, char** argv) {
         ok = false;
       }
     }
-    if (window) headless::userClose(window);
+    if (window) plDestroyWindow(window);
   }
   kxShutdown();
   return ok ? 0 : 1;

@@ -19,7 +19,7 @@
 #include "core/scheduler.h"
 #include "platform/platform.h"
 #include "platform/sdl/faults.h"
-#include "platform/sdl/shutdown.h"
+#include "platform/entry.h"
 #include "window/startup.h"
 
 namespace {
@@ -90,7 +90,7 @@ Outcome RunProgram(uint64_t failing) {
   testing::internal::CaptureStderr();
   run.result = WinMain(reinterpret_cast<PlInstance>(&module), nullptr, commandLine, 1);
   run.windowLeft = programWindow() != nullptr;
-  sdlbackend::shutdown();
+  plShutdown();
   run.err = testing::internal::GetCapturedStderr();
   run.calls = sdlbackend::faultableCalls();
   run.seen = seen;

@@ -1,6 +1,6 @@
 // The SDL2 backend's picture in a real X server (run by tests/contract/in_x_server.sh): what a
 // window shows is read back from the server and must be the bitmap's pixels exactly, after whole
-// and partial blocks, blocks drawn share by share, shows that follow each other without a pause,
+// and partial blocks, shows that follow each other without a pause,
 // and resizes. A show only queues the picture, and a write into pixels the server has not yet
 // taken waits for it. And with each call into SDL or the X server of making, showing, resizing
 // and destroying a window failing in turn, the window is either not made or shows the exact
@@ -54,34 +54,23 @@ struct Bitmap : Dib {
   int32_t width, height;
 };
 
-// The drawing of a frame that copies each share of rows as soon as it is drawn.
-struct Drawing {
-  Bitmap* bitmap;
-  int seed;
-  static void rows(void* context, int32_t from, int32_t to) {
-    auto* d = static_cast<Drawing*>(context);
-    d->bitmap->paint(d->seed, from, to);
-  }
-};
-
 struct Block {
   int32_t x, y, w, h;
 };
 constexpr Block kWhole{0, 0, 1 << 20, 1 << 20};  // clipped to the window
 
-// Blits the block of the bitmap's picture `seed` into the window: painted first, or drawn share
-// by share while it is copied.
-bool present(PlWindow window, Bitmap& bitmap, int seed, Block b, bool drawn) {
-  PlDC dc = plGetDC(window);
-  bool done;
-  if (drawn) {
-    Drawing drawing{&bitmap, seed};
-    done = plBitBltDrawn(dc, b.x, b.y, b.w, b.h, bitmap.dc, b.x, b.y, PL_SRCCOPY, Drawing::rows,
-                         &drawing);
+// Paints the bitmap's picture `seed` (in two halves when `halves`, as a frame drawn band by band)
+// and blits the block into the window.
+bool present(PlWindow window, Bitmap& bitmap, int seed, Block b, bool halves) {
+  plGdiFlush();  // the server may still read the bitmap's memory
+  if (halves) {
+    bitmap.paint(seed, 0, bitmap.height / 2);
+    bitmap.paint(seed, bitmap.height / 2, bitmap.height);
   } else {
     bitmap.paint(seed, 0, bitmap.height);
-    done = plBitBlt(dc, b.x, b.y, b.w, b.h, bitmap.dc, b.x, b.y, PL_SRCCOPY);
   }
+  PlDC dc = plGetDC(window);
+  const bool done = plBitBlt(dc, b.x, b.y, b.w, b.h, bitmap.dc, b.x, b.y, PL_SRCCOPY);
   plReleaseDC(window, dc);
   return done;
 }
@@ -226,7 +215,7 @@ struct PictureCase {
 TEST_F(X11Present, TheWindowShowsExactlyTheBlocksShown) {
   const PictureCase cases[] = {
       {"a whole picture", 512, 512, {{1, kWhole, false}}},
-      {"a picture drawn share by share while it is copied", 512, 512, {{2, kWhole, true}}},
+      {"a picture painted in two halves", 512, 512, {{2, kWhole, true}}},
       {"rows of an odd width, so a wrong pitch shears them", 333, 211, {{3, kWhole, false}}},
       {"partial blocks leave the rest as it was",
        512,

@@ -1,5 +1,5 @@
-// The system's texts for the last-error codes of the backends.
-#include "platform/common/error_texts.h"
+// The system's texts for the last-error codes the model sets.
+#include "platform/desktop/error_texts.h"
 
 #include "platform/types.h"
 

@@ -1,4 +1,4 @@
-// The system's text for each last-error code the backends set, shared by both backends.
+// The system's text for each last-error code the model sets.
 #pragma once
 
 #include <cstdint>

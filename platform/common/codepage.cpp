@@ -1,8 +1,7 @@
 // The ANSI code page of the desktop system (1252, Western): bytes 0x80 to 0x9F hold
 // typographic characters; every other byte is the Latin-1 code point of the same number.
-#include "platform/sdl/internal.h"
+#include "platform/common/codepage.h"
 
-namespace sdlbackend {
 namespace {
 
 // Unicode of the bytes 0x80 to 0x9F; 0 where the code page leaves a byte undefined.
@@ -14,11 +13,11 @@ constexpr uint16_t kHigh[32] = {
 
 }  // namespace
 
-uint32_t ansiToUnicode(uint8_t byte) {
+uint32_t plAnsiToUnicode(uint8_t byte) {
   return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
 }
 
-int32_t unicodeToAnsi(uint32_t codePoint) {
+int32_t plUnicodeToAnsi(uint32_t codePoint) {
   if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
     return static_cast<int32_t>(codePoint);
   for (int i = 0; i < 32; ++i)
@@ -26,4 +25,3 @@ int32_t unicodeToAnsi(uint32_t codePoint) {
   return -1;
 }
 
-}  // namespace sdlbackend

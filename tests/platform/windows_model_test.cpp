@@ -1,13 +1,13 @@
-// The seam's windows and message queue, the same tests on every backend: class registration and
+// The desktop model's windows and message queue, on the headless driver: class registration and
 // error texts, rectangles, the user-data slot, showing, the paint cycle, WM_SIZE on a move, the
 // close -> destroy sequence, and the order and filters of the queue.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "backend.h"
 #include "platform/types.h"
 #include "platform/windows.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* kClass = "contractWindow";
 class WindowsContract : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetBackend();
+    headless::reset();
     PlWindowClass cls{};
     cls.procedure = recordingProc;
     cls.className = kClass;
@@ -136,7 +136,7 @@ TEST_F(WindowsContract, MoveSendsTheNewClientSizeAtOnce) {
   ASSERT_TRUE(plGetWindowRect(w, &outer));
   EXPECT_EQ(outer.right - outer.left, 400);
   EXPECT_EQ(outer.bottom - outer.top, 100);
-  if (kBackend.fixedFrame) {
+  {  // the headless frame is the same for every window
     EXPECT_EQ(400 - after.right, 120 - before.right);
     EXPECT_EQ(100 - after.bottom, 80 - before.bottom);
   }
@@ -160,7 +160,7 @@ TEST_F(WindowsContract, CloseGoesThroughTheDefaultProcedureToDestroy) {
   EXPECT_FALSE(plIsWindow(w));
   EXPECT_FALSE(plDestroyWindow(w));
   EXPECT_EQ(plGetLastError(), 1400u);
-  if (kBackend.refusesPostsToDeadWindows) {
+  {  // a window that is gone takes no message
     EXPECT_FALSE(plPeekMessage(&m, w, 0, 0, PL_PM_REMOVE));
     EXPECT_FALSE(plPostMessage(w, kUser, 0, 0));
   }
@@ -188,10 +188,6 @@ TEST_F(WindowsContract, QueueKeepsOrderHonoursFiltersAndGivesQuitAfterPostedMess
       {nullptr, PL_WM_QUIT, PL_WM_QUIT, PL_PM_REMOVE, PL_WM_QUIT},
   };
   for (const auto& s : steps) {
-    if (s.min == PL_WM_MOUSEMOVE && !kBackend.quitIgnoresTheFilter) {
-      EXPECT_FALSE(plPeekMessage(&m, s.window, s.min, s.max, s.remove));
-      continue;
-    }
     SCOPED_TRACE(testing::Message() << "message " << s.message);
     ASSERT_TRUE(plPeekMessage(&m, s.window, s.min, s.max, s.remove));
     EXPECT_EQ(m.message, s.message);

@@ -1,18 +1,18 @@
-// The seam's text, the same tests on every backend: glyph bitmaps in the 17-level gray format
+// The desktop model's text, on the headless driver: glyph bitmaps in the 17-level gray format
 // with rows padded to 4 bytes, what cannot be rendered is refused, and kerning pairs are counted
 // and then copied up to the count asked.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "backend.h"
 #include "tests/support/selected_font.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
 class TextContract : public ::testing::Test {
  protected:
-  void SetUp() override { resetBackend(); }
+  void SetUp() override { headless::reset(); }
 };
 
 TEST_F(TextContract, GlyphBitmapsHavePaddedRowsOf17Levels) {

@@ -1,15 +1,15 @@
-// The seam's drawing objects, the same tests on every backend: which DIB sections are made and
+// The desktop model's drawing objects, on the headless driver: which DIB sections are made and
 // that they start cleared, selecting a bitmap into one memory context at a time, deleting only
 // what is not selected, and the block transfers that are refused or clipped.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "backend.h"
 #include "platform/draw.h"
 #include "platform/types.h"
 #include "platform/windows.h"
 #include "tests/support/bitmap_header.h"
+#include "tests/support/headless_test.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ PlGdiObject makeDib(int32_t width, int32_t height, uint32_t** pixels = nullptr) 
 
 class GdiContract : public ::testing::Test {
  protected:
-  void SetUp() override { resetBackend(); }
+  void SetUp() override { headless::reset(); }
 };
 
 TEST_F(GdiContract, MakesOnlyUncompressed32BitSectionsClearedToZero) {
@@ -61,16 +61,12 @@ TEST_F(GdiContract, MakesOnlyUncompressed32BitSectionsClearedToZero) {
   }
 }
 
-TEST_F(GdiContract, SectionsOver2GiBFollowTheBackendsLimit) {
+// The headless driver sets no limit: orbwick-render draws surfaces of up to 32768 x 32768.
+TEST_F(GdiContract, SectionsOver2GiBAreMadeWhereTheDriverSetsNoLimit) {
   // 32768 x 16385 words: just over 2 GiB.
   PlGdiObject big = makeDib(32768, -16385);
-  if (kBackend.refusesDibsOver2GiB) {
-    EXPECT_EQ(big, nullptr);
-    EXPECT_EQ(plGetLastError(), static_cast<uint32_t>(PL_ERROR_NOT_ENOUGH_MEMORY));
-  } else {
-    ASSERT_NE(big, nullptr);
-    EXPECT_TRUE(plDeleteObject(big));
-  }
+  ASSERT_NE(big, nullptr);
+  EXPECT_TRUE(plDeleteObject(big));
 }
 
 TEST_F(GdiContract, ABitmapIsSelectedIntoOneMemoryContextAtATime) {

@@ -1,20 +1,24 @@
-// The pace of a window's presents where the display gives no vertical sync: one present per
-// refresh on an absolute schedule, deadline k = start + k / rate, so that no rounding of a
-// period drifts (60 Hz is not 17 ms), and the wait for the next deadline, which goes on taking
-// the window's messages and ends early when one must be handled at once. Implemented once for
-// every driver; a driver supplies its display's rate, its clock and its way of waiting.
+// The pace of a window's presents where the display keeps none itself: one present per refresh
+// on an absolute schedule, deadline k = start + k / rate, so that no rounding of a period
+// drifts (60 Hz is not 17 ms), and the wait for the next deadline, which goes on taking the
+// window's messages and ends early when one must be handled at once. Written once for every
+// driver: the model feeds it the display's rate, the driver's clock and the driver's wait for
+// events.
 #pragma once
 
 #include <cstdint>
 
-// What a driver gives the wait: all three are called with `context`.
+// What the wait runs on: all three are called with `context`.
 struct PlPaceDriver {
   double (*now)(void* context);  // the clock, in seconds
   // Takes the messages that have come into the queue; true when one must be handled at once
-  // (a close, a size change, a quit request or a termination signal).
+  // (a close, a size change, a quit request, a termination signal) or the display asks for the
+  // picture now.
   bool (*takeMessages)(void* context);
-  // Sleeps until `deadline` at most, or until a message or a signal comes.
-  void (*sleepUntil)(double deadline, void* context);
+  // Sleeps until `deadline` at most, or until something comes for the queue: true when
+  // something came, false when nothing did in the time (or the display is one on which nothing
+  // can come, which never waits).
+  bool (*sleepUntil)(double deadline, void* context);
   void* context;
 };
 

@@ -1,5 +1,5 @@
 // The present's schedule and its wait (pace.h).
-#include "platform/common/pace.h"
+#include "platform/desktop/pace.h"
 
 #include <cmath>
 
@@ -33,6 +33,6 @@ void PlPresentPace::Wait(const PlPaceDriver& driver) {
   for (;;) {
     if (driver.takeMessages(driver.context)) return;
     if (driver.now(driver.context) >= deadline) return;
-    driver.sleepUntil(deadline, driver.context);
+    if (!driver.sleepUntil(deadline, driver.context)) return;
   }
 }

@@ -1,0 +1,283 @@
+// The SDL2 driver's events: SDL's window, key, text and mouse events as the desktop's, the
+// windows another client destroyed, the compositor's frame callbacks, and a termination signal
+// (SIGINT, SIGTERM, SIGHUP) as the quit event, which comes before anything else. A wait for
+// events sleeps in ppoll on the display's connection with the termination signals let in only
+// there, so that a signal which comes as it begins ends it all the same. A program that cannot end by itself after the
+// signal, because its display server has stopped (or has hung: nothing has moved for two
+// seconds), is ended by the signal's default action, so that one signal always ends it; one that
+// is still at work, or waits on a busy server, is left to end by itself. A write to a connection the display has closed fails like any
+// other write and never ends the process by SIGPIPE: the connection's own error handling then
+// says the display was lost.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <SDL_syswm.h>
+
+#include <cstring>
+
+#include "platform/sdl/internal.h"
+#include "platform/sdl/signals.h"
+
+namespace sdlbackend {
+namespace {
+
+volatile sig_atomic_t signalled = 0;
+volatile sig_atomic_t firstSignal = 0;  // the number of the first termination signal; 0: none
+
+// Looks at the events and steps of the shutdown: the program's sign of life after a signal. A
+// program that waits on a display which still answers uses processor time as the answers come;
+// one blocked on a display that has stopped uses none.
+volatile sig_atomic_t progress = 0;
+volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
+volatile long long cpuChecked = 0;          // the process's processor time then, in microseconds
+volatile sig_atomic_t idleLooks = 0;        // looks in a row that found no sign of life
+volatile pid_t displayServer = 0;           // the local display server's process; 0: not known
+int displayConnection = -1;                 // the connection's file descriptor; -1: none yet
+
+// After a signal the program looks every 0.2 s: a stopped display server ends it at once (within
+// the second a session manager waits before it kills outright); a hung one, which may only be
+// busy (a large picture read back, a loaded machine), after two seconds without a sign of life.
+constexpr long kLookUs = 200000;
+constexpr long long kLiveCpuUs = 1000;  // processor time between looks that shows work going on
+constexpr int kIdleLooksToEnd = 10;
+
+long long cpuMicroseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);  // safe in a signal handler
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Whether the display server's process is stopped (by SIGSTOP, or in a debugger), from its state
+// in /proc/<pid>/stat: the field after the parenthesised name. Only calls safe in a handler.
+bool displayServerStopped() {
+  const pid_t pid = displayServer;
+  if (pid <= 0) return false;
+  char path[32] = "/proc/";
+  char digits[12];
+  int count = 0;
+  for (pid_t rest = pid; rest > 0 && count < 11; rest /= 10) digits[count++] = '0' + rest % 10;
+  size_t at = 6;
+  while (count > 0) path[at++] = digits[--count];
+  for (const char* tail = "/stat"; *tail; ++tail) path[at++] = *tail;
+  path[at] = '\0';
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  char stat[512];
+  const ssize_t length = read(fd, stat, sizeof stat);
+  close(fd);
+  for (ssize_t i = length - 1; i > 0; --i)
+    if (stat[i] == ')') return i + 2 < length && (stat[i + 2] == 'T' || stat[i + 2] == 't');
+  return false;
+}
+
+void setDeadline(long microseconds) {
+  progressChecked = progress;
+  cpuChecked = cpuMicroseconds();
+  itimerval deadline = {};
+  deadline.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
+extern "C" void onTerminationSignal(int number) {
+  signalled = 1;
+  if (firstSignal) return;
+  firstSignal = number;
+  setDeadline(kLookUs);
+}
+
+// The program has not ended: while it still can, the deadline moves on; once it cannot, the first
+// signal's default action ends it, as a second signal would (its handler was reset when it came).
+extern "C" void onSignalDeadline(int) {
+  const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs;
+  idleLooks = live ? 0 : idleLooks + 1;
+  if (!displayServerStopped() && idleLooks < kIdleLooksToEnd) {
+    setDeadline(kLookUs);
+    return;
+  }
+  static const char line[] = "orbwick: the display does not answer; ending without closing\n";
+  ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  (void)written;  // nothing more can be done about a failed line
+  signal(firstSignal, SIG_DFL);
+  raise(firstSignal);
+}
+
+extern "C" void onBrokenPipe(int) {}
+
+uint32_t buttonsOf(uint32_t state) {
+  return ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+         ((state & SDL_BUTTON_MMASK) ? 4u : 0u);
+}
+
+PlEvent eventFor(PlEventKind kind, PlWindow window) {
+  PlEvent e{};
+  e.kind = kind;
+  e.window = window;
+  return e;
+}
+
+int64_t nanosecondsNow() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Sleeps up to `nanoseconds`, or until the display's connection has something to read or a
+// termination signal comes. The signals stay blocked from the look at the flag until the sleep
+// begins, which lets them in: one that comes in between ends the sleep instead of being missed.
+void sleepForEvents(int64_t nanoseconds) {
+  sigset_t termination, before;
+  sigemptyset(&termination);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&termination, number);
+  pthread_sigmask(SIG_BLOCK, &termination, &before);
+  if (!signalled) {
+    const timespec wait{static_cast<time_t>(nanoseconds / 1000000000),
+                        static_cast<long>(nanoseconds % 1000000000)};
+    pollfd connection{displayConnection, POLLIN, 0};
+    ppoll(&connection, displayConnection >= 0 ? 1 : 0, &wait, &before);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The desktop's event for SDL's, false for one the desktop has none for.
+bool translate(const SDL_Event& s, PlEvent* out) {
+  switch (s.type) {
+    case SDL_SYSWMEVENT:  // the X server's own: visibility, another program's window's end
+      if (s.syswm.msg) noteX11Event(*s.syswm.msg);
+      return false;
+    case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
+      endIfWaylandLost();
+      *out = eventFor(PlEventKind::Quit, nullptr);
+      return true;
+    case SDL_WINDOWEVENT: {
+      const PlWindow w = windowById(s.window.windowID);
+      if (!w) return false;
+      if (s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        *out = eventFor(PlEventKind::Size, w);
+      } else if (s.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        *out = eventFor(PlEventKind::Paint, w);
+        out->rect = PlRect{0, 0, 1 << 30, 1 << 30};  // the whole client
+      } else if (s.window.event == SDL_WINDOWEVENT_CLOSE) {
+        *out = eventFor(PlEventKind::Close, w);
+      } else {
+        return false;
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION: {
+      const PlWindow w = windowById(s.motion.windowID);
+      if (!w) return false;
+      *out = eventFor(PlEventKind::Mouse, w);
+      out->x = s.motion.x;
+      out->y = s.motion.y;
+      out->buttons = buttonsOf(s.motion.state);
+      const SDL_Keymod mod = SDL_GetModState();
+      out->shift = (mod & KMOD_SHIFT) != 0;
+      out->control = (mod & KMOD_CTRL) != 0;
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const PlWindow w = windowById(s.key.windowID);
+      if (!w) return false;
+      *out = eventFor(PlEventKind::Key, w);
+      out->key = virtualKeyOf(s.key.keysym.sym);
+      out->down = s.type == SDL_KEYDOWN;
+      out->repeat = s.key.repeat != 0;
+      out->alt = (s.key.keysym.mod & KMOD_ALT) != 0;
+      out->control = (SDL_GetModState() & KMOD_CTRL) != 0;
+      out->shift = (s.key.keysym.mod & KMOD_SHIFT) != 0;
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      const PlWindow w = windowById(s.text.windowID);
+      if (!w) return false;
+      *out = eventFor(PlEventKind::Text, w);
+      std::memcpy(out->text, s.text.text, sizeof out->text);
+      out->text[sizeof out->text - 1] = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
+  noteProgress();
+  const int64_t end = nanosecondsNow() + int64_t{timeoutMs} * 1000000;
+  for (;;) {
+    if (signalled) {
+      signalled = 0;
+      *event = eventFor(PlEventKind::Quit, nullptr);
+      return true;
+    }
+    if (!videoStarted()) return false;
+    SDL_PumpEvents();
+    endIfWaylandLost();
+    SDL_Event s;
+    while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      if (translate(s, event)) return true;
+    PlWindow gone = nullptr;
+    if (nextGoneWindow(&gone)) {
+      *event = eventFor(PlEventKind::Gone, gone);
+      return true;
+    }
+    SDL_Window* framed = nullptr;
+    while (nextWaylandFrame(&framed))
+      if (const PlWindow w = windowById(SDL_GetWindowID(framed))) {
+        *event = eventFor(PlEventKind::Frame, w);
+        return true;
+      }
+    const int64_t left = end - nanosecondsNow();
+    if (left <= 0) return false;
+    sleepForEvents(left);
+  }
+}
+
+void noteProgress() { progress = progress + 1; }
+
+void noteDisplayConnection(int fd) {
+  displayConnection = fd;
+  ucred peer = {};
+  socklen_t size = sizeof peer;
+  // A display reached over a network has no process here: then only the two seconds count.
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0)
+    displayServer = peer.pid;
+}
+
+void endSignalDeadline() {
+  const itimerval none = {};
+  setitimer(ITIMER_REAL, &none, nullptr);
+}
+
+void catchTerminationSignals() {
+  struct sigaction deadline = {};
+  deadline.sa_handler = onSignalDeadline;
+  sigemptyset(&deadline.sa_mask);
+  sigaction(SIGALRM, &deadline, nullptr);
+  // Caught rather than ignored, so that programs started from here get the default again.
+  struct sigaction pipe = {};
+  pipe.sa_handler = onBrokenPipe;
+  sigemptyset(&pipe.sa_mask);
+  pipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &pipe, nullptr);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start (nohup, a script's background job) stays ignored.
+    struct sigaction before = {};
+    if (sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    struct sigaction handler = {};
+    handler.sa_handler = onTerminationSignal;
+    sigemptyset(&handler.sa_mask);
+    // A second signal ends the process at once, should the first find it unable to end.
+    handler.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(number, &handler, nullptr);
+  }
+}
+
+}  // namespace sdlbackend
