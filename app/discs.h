@@ -45,6 +45,10 @@ class DiscSet {
 // True until the first relaxation step that gets past the neighbour lists.
 extern bool firstFrame;
 
+// The y of the bounding triangle's corner (10000, y) on a surface of that height in pixels: half
+// the height, within the heights at which the triangle holds the discs' square (app/relax.cpp).
+float boundingCornerHeight(int32_t surfaceHeight);
+
 // Draws one anti-aliased, alpha-blended disc into the surface, clipped to it (app/render.cpp).
 void drawDisc(kxSurface& surface, Point2 centre, float radius, uint32_t colour);
 
@@ -53,9 +57,9 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
                   int32_t bottom);
 
 // The whole frame's pixels: the surface filled with `ground`, then every disc drawn at its
-// drawing coordinates (the working copies after the fit) in disc order. Bands of rows are drawn
-// on the threads plRowThreads picks, row by row; every pixel receives exactly the writes of a
-// fill followed by drawDisc for each disc in turn.
+// drawing coordinates (the working copies after the fit) in disc order. Shares of rows are
+// drawn on the threads plRowThreads picks, the ground and then disc after disc; every pixel
+// receives exactly the writes of a fill followed by drawDisc for each disc in turn.
 void drawFrame(kxSurface& surface, uint32_t ground, const DiscSet& discs);
 // One frame's drawing, as a task over rows (PlRowsTask) whose context is a FrameDrawing: the
 // ground and every disc in rows top to bottom - 1. drawFrame runs it over every row.

@@ -13,6 +13,13 @@ bool firstFrame = true;
 
 namespace {
 
+// The bounding triangle holds the discs' square [0, 50) x [0, 50) while its corner (10000, H)
+// lies between these heights: above the highest its lower side passes above (50, 0), below the
+// lowest its upper side below (50, 50), and the centres beyond take no site. At either limit
+// the side passes 0.25 in y from that corner of the square.
+constexpr float kHighestCorner = 9900.0f;  // half of 19800 pixels
+constexpr float kLowestCorner = -9800.5f;
+
 // Owns the neighbour table for one call, whichever way the call ends.
 struct OwnedTable {
   NeighbourTable table;
@@ -21,9 +28,14 @@ struct OwnedTable {
 
 }  // namespace
 
+float boundingCornerHeight(int32_t surfaceHeight) {
+  const float h = kxToSingle(surfaceHeight / 2.0);
+  return h > kHighestCorner ? kHighestCorner : h < kLowestCorner ? kLowestCorner : h;
+}
+
 int32_t DiscSet::relaxDiscs(int32_t surfaceHeight) {
   if (!snapshotDiscs()) return kxOutOfMemory;
-  const float h = kxToSingle(surfaceHeight / 2.0);
+  const float h = boundingCornerHeight(surfaceHeight);
   DelaunayMesh mesh({-10000.0f, -10000.0f}, {10000.0f, h}, {-10000.0f, 10000.0f});
   if (!mesh.Built()) return kxOutOfMemory;
   kxArray<uint32_t> siteDisc;

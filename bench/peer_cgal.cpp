@@ -7,10 +7,12 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "bench/points.h"
+#include "bench/references.h"
 
 namespace {
 
@@ -51,5 +53,27 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+double leastCgalTriangulationNs(uint32_t n, int runs) {
+  const std::vector<Kernel::Point_2> points = cgalPoints(n);
+  double least = 0;
+  for (int k = 0; k <= runs; ++k) {  // the first run only warms the caches
+    const auto start = std::chrono::steady_clock::now();
+    {
+      Triangulation dt;
+      dt.insert(points.begin(), points.end());
+      benchmark::DoNotOptimize(dt.number_of_vertices());
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (k == 1 || (k > 1 && ns < least)) least = ns;
+  }
+  return least;
+}
+
+#else
+
+#include "bench/references.h"
+
+double leastCgalTriangulationNs(uint32_t, int) { return -1.0; }
 
 #endif

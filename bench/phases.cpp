@@ -5,6 +5,7 @@
 // counted, which Google Benchmark's own CPU time is not).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -74,6 +75,37 @@ void mesh(benchmark::State& state, BenchSize size, int frame) {
     benchmark::DoNotOptimize(m.mesh.startingEdge);
   }
   countAllocations(state, since);
+}
+
+kxWindow* windowOfSize(BenchSize size);
+
+// The mesh as the frame meets it: each construction timed right after the frame's pixels were
+// drawn and presented in a window, untimed, as the tick does before the next relaxation.
+void meshInFrame(benchmark::State& state, BenchSize size, int frame) {
+  FrameDiscs f(size, frame);
+  if (f.discs.relaxDiscs(size.height) != 0) std::abort();
+  f.discs.fitToSurface(static_cast<float>(size.width), static_cast<float>(size.height));
+  restore(f.discs, stateBefore(size, frame));
+  static kxWindow* window = nullptr;
+  if (!window) window = windowOfSize(kBenchSizes[0]);
+  kxSizeClient(*window, size.width, size.height);
+  kxSurface surface(size.width, size.height);
+  double processor = 0;  // the meshes' processor time, as the other rows count it
+  for (auto _ : state) {
+    drawFrame(surface, kGround, f.discs);
+    PresentTo(surface, window, kxWholeArea);
+    const auto start = std::chrono::steady_clock::now();
+    const double startCpu = processNs();
+    {
+      FrameMesh m(size, f.discs);
+      benchmark::DoNotOptimize(m.mesh.startingEdge);
+    }
+    processor += processNs() - startCpu;
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (state.iterations() > 0)
+    state.counters["process_cpu_ns"] = processor / static_cast<double>(state.iterations());
 }
 
 void lists(benchmark::State& state, BenchSize size, int frame) {
@@ -218,6 +250,7 @@ const bool registered = [] {
   const std::pair<const char*, Phase> phases[] = {
       {"fill", fill},
       {"mesh", mesh},
+      {"mesh_in_frame", meshInFrame},
       {"lists", lists},
       {"update", update},
       {"fit", fit},
@@ -233,10 +266,12 @@ const bool registered = [] {
   for (BenchSize size : kBenchSizes)
     for (int frame : kBenchFrames)
       for (const auto& [name, phase] : phases)
-        benchmark::RegisterBenchmark(
-            ("frame/" + std::string(name) + "/" + sizeName(size) + "/" + std::to_string(frame))
-                .c_str(),
-            phase, size, frame);
+        if (benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+                ("frame/" + std::string(name) + "/" + sizeName(size) + "/" +
+                 std::to_string(frame)).c_str(),
+                phase, size, frame);
+            phase == meshInFrame)
+          b->UseManualTime();
   return true;
 }();
 

@@ -10,6 +10,7 @@ Frame rows compare the processor time of the whole process per frame (every thre
 where the row has it, otherwise the wall time.
 """
 import json
+import re
 import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -18,6 +19,7 @@ FRAMES = [2, 50, 500]
 PHASES = [
     ("fill", "Fill"),
     ("mesh", "mesh + 250 insertions"),
+    ("mesh_in_frame", "mesh + 250 insertions right after the frame's pixels"),
     ("lists", "neighbour lists"),
     ("update", "per-disc update"),
     ("fit", "fit"),
@@ -25,6 +27,7 @@ PHASES = [
     ("paint", "ground + drawing, default threads"),
     ("paint_1t", "ground + drawing, 1 thread"),
     ("paint_2t", "ground + drawing, 2 threads"),
+    ("bound", "drawing's bound (ground, covered pixels once, rims in whole vectors)"),
     ("blit", "Blit into the window"),
     ("tick", "whole tick, default threads"),
     ("tick_1t", "whole tick, 1 thread"),
@@ -33,16 +36,23 @@ PHASES = [
 POINT_COUNTS = [250, 1000, 10000, 100000]
 
 
+def read(path):
+    """A file's figures; a program whose filter matched none of its benchmarks wrote nothing."""
+    with open(path) as f:
+        text = f.read()
+    return json.loads(text) if text.strip() else {"benchmarks": []}
+
+
 def load(paths):
     """name -> (ns per iteration, counters) for every benchmark in the files."""
     figures = {}
     for path in paths:
-        with open(path) as f:
-            data = json.load(f)
+        data = read(path)
         for b in data.get("benchmarks", []):
             if b.get("error_occurred"):
                 continue
-            name = b.get("run_name", b["name"])
+            # A fixed iteration count shows in the name ("/iterations:1"); the rows go by the rest.
+            name = re.sub(r"/(iterations:\d+|manual_time)$", "", b.get("run_name", b["name"]))
             if b.get("run_type") == "aggregate":
                 if b.get("aggregate_name") != "median":
                     continue
@@ -57,8 +67,7 @@ def load(paths):
 def merge(out_path, in_paths):
     merged = None
     for path in in_paths:
-        with open(path) as f:
-            data = json.load(f)
+        data = read(path)
         if merged is None:
             merged = data
         else:
@@ -79,6 +88,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     figures = load(argv[1:])
+    contexts = {}
+    for path in argv[1:]:
+        contexts.update(read(path).get("context", {}))
     ns = {name: fig[0] for name, fig in figures.items()}
     # The process's processor time per iteration, where the row measured it.
     cpu = {name: fig[1]["process_cpu_ns"] for name, fig in figures.items()
@@ -115,6 +127,24 @@ def main(argv):
 
     for size in SIZES:
         add(f"floor {size} (fill + memcpy)", f"floor/{size}")
+    # The frame as a user meets it: whole runs of orbwick-render against references timed beside
+    # them (bench/frame_cost.cpp).
+    for size in SIZES:
+        name = f"cost/{size}"
+        if name not in figures:
+            continue
+        c = figures[name][1]
+        tool, fill, cgal = c["frame_cpu_ns"], c["fill_copy_ns"], c["cgal_250_ns"]
+        r = tool / (fill + cgal)
+        target = ("<=", 2.5) if size == "512x512" else None
+        met = ("yes" if r <= target[1] else "NO") if target else ""
+        rows.append((f"orbwick-render {size}, processor time per frame of 1000", "", fmt_ns(tool),
+                     f"fill + copy {fmt_ns(fill)} + CGAL 250 {fmt_ns(cgal)}",
+                     "fill + copy + CGAL", f"{r:.2f}", f"<= {target[1]:g}" if target else "",
+                     met))
+        hashed = c["hash_frame_wall_ns"]
+        rows.append((f"orbwick-render --hash {size}, {c['hash_frames']:.0f} frames", fmt_ns(hashed),
+                     "", f"{1e9 / hashed:,.1f} frames/s", "", "", "", ""))
     for size in SIZES:
         floor = f"floor/{size}"
         for frame in FRAMES:
@@ -125,14 +155,26 @@ def main(argv):
                 if counters.get("pixels"):
                     pixels = counters["pixels"]
                     per = f"{ns[name] / pixels:.3f} ns/px ({pixels:,.0f} px)"
+                elif "covered_px" in counters:
+                    per = f"{counters['covered_px']:,.0f} covered px, {counters['rim_px']:,.0f} rim px"
                 elif "heap_allocs" in counters:
                     per = f"{counters['heap_allocs']:,.0f} heap allocations"
                 if counters.get("drawing_threads"):
                     threads = int(counters["drawing_threads"])
                     per = (per + ", " if per else "") + f"{threads} thread{'s' if threads > 1 else ''}"
-                target = (("<=", 3) if key in ("tick", "tick_1t") and size == "512x512"
-                          and frame == 500 else None)
-                add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}", target)
+                add(f"{label} {size} frame {frame}", name, per, floor, f"floor {size}")
+    # Phases against what bounds them, in the same run: the mesh as the frame meets it against
+    # the mesh alone, the drawing on one thread against its bound; targets at 512x512 frame 500.
+    against = [("mesh_in_frame", "mesh", "mesh {}: right after the frame's pixels against alone",
+                "mesh alone", 1.15),
+               ("paint_1t", "bound", "ground + drawing, 1 thread, {}: against its bound",
+                "drawing's bound", 2)]
+    for key, ref, label, ref_label, bound in against:
+        for size in SIZES:
+            for frame in FRAMES:
+                target = ("<=", bound) if size == "512x512" and frame == 500 else None
+                add(label.format(f"{size} frame {frame}"), f"frame/{key}/{size}/{frame}", "",
+                    f"frame/{ref}/{size}/{frame}", ref_label, target)
     # Threads against one: the default's, with the targets, where it takes more than one thread;
     # elsewhere what two threads, set by ORBWICK_THREADS, would trade, without a target.
     for size in SIZES:
@@ -219,6 +261,9 @@ def main(argv):
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
+    kernels = contexts.get("drawing_kernels")
+    if kernels:
+        print(f"\nThe pixel kernels drew with {kernels} (ORBWICK_SIMD chooses).")
     print("\nratio = time of the row / time of what it is compared with (below 1: the row is faster);"
           "\nprocess CPU time where the row has it, wall time otherwise.")
     return 0

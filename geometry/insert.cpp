@@ -26,6 +26,21 @@ bool Joined(Edge* from, const Point2* v) {
   } while (f != from);
   return false;
 }
+// x lies left of both far sides of the triangle right of e: joining x to that triangle's far
+// corner, by removing e or by swapping it, makes counter-clockwise triangles only.
+bool LeftOfTheFarSides(const Point2& x, Edge* e) {
+  const Point2& far = *e->PrimalOprev()->Dest();
+  return RightOf(x, far, *e->Org()) && RightOf(x, *e->Dest(), far);
+}
+// Removing e and joining x to the four corners of the quadrilateral left behind gives what the
+// flips would give: the triangles turn counter-clockwise, and x lies on e or inside the circle
+// of the triangle right of e, so that the edges from x are Delaunay (docs/mesh.md).
+bool SpansTheFarTriangle(const Point2& x, Edge* e) {
+  if (!LeftOfTheFarSides(x, e)) return false;
+  const Point2& o = *e->Org();
+  const Point2& d = *e->Dest();
+  return Tri(o, d, x) == 0.0 || InCircle(o, *e->PrimalOprev()->Dest(), d, x);
+}
 constexpr SiteResult kOutOfMemory = {SiteOutcome::OutOfMemory, -1};
 }  // namespace
 
@@ -101,7 +116,9 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
   Edge* e = Locate(x);
   if (!e) return {SiteOutcome::Rejected, -1};
   if (IsEndpoint(x, e)) return {SiteOutcome::Duplicate, -1};
-  if (OnEdge(x, e)) {
+  // Near an end of e, x can lie within the tolerance of e and yet not span the far triangle; it
+  // then goes into the triangle that holds it like any other point (docs/mesh.md).
+  if (OnEdge(x, e) && SpansTheFarTriangle(x, e)) {
     // Remove the edge x lies on; e then bounds the quadrilateral of its two triangles.
     e = e->PrimalOprev();
     DeleteEdge(e->Onext());
@@ -124,12 +141,13 @@ SiteResult DelaunayMesh::InsertSite(const Point2& x) {
     if (!base) return kOutOfMemory;  // the mesh is a valid subdivision, only not triangulated
     e = base->PrimalOprev();
   } while (e->Lnext() != startingEdge);
-  // Flip the suspect edges round p until each passes the in-circle test; no flip joins p to a
-  // vertex it is already joined to, so the loop ends (docs/mesh.md).
+  // Flip the suspect edges round p until each passes the in-circle test; no flip turns a
+  // triangle clockwise or joins p to a vertex it is already joined to, so the loop ends
+  // (docs/mesh.md).
   for (;;) {
     Edge* t = e->PrimalOprev();
     if (RightOf(*t->Dest(), e) && InCircle(*e->Org(), *t->Dest(), *e->Dest(), x) &&
-        !Joined(startingEdge->Sym(), t->Dest())) {
+        LeftOfTheFarSides(x, e) && !Joined(startingEdge->Sym(), t->Dest())) {
       Swap(e);
       e = e->PrimalOprev();
     } else if (e->Onext() == startingEdge) {

@@ -30,6 +30,10 @@ inline bool InCircle(const Point2& a, const Point2& b, const Point2& c, const Po
 }
 // x lies within 1e-6 of the segment from o to d, told by distances and the normalised line.
 bool OnSegmentByDistance(const Point2& x, const Point2& o, const Point2& d);
+// x lies within 1e-6 of the line through o and d, and neither end is farther from x than the
+// ends are from each other: on the segment between its ends, the same test less its first step,
+// which also answers true within 1e-6 of either end.
+bool BetweenEndsByDistance(const Point2& x, const Point2& o, const Point2& d);
 // What OnSide needs of a segment, worked out once: far from its line the answer is false whatever
 // the rounding, and OnSide gives it without square roots (docs/mesh.md).
 inline DelaunayMesh::Side PrepareSide(const Point2& o, const Point2& d) {
@@ -45,21 +49,27 @@ inline DelaunayMesh::Side PrepareSide(const Point2& o, const Point2& d) {
                   std::fabs(d.x) <= kLimit && std::fabs(d.y) <= kLimit;
   return side;
 }
+// x lies so far from the line of the side that neither test by distances can answer true.
+inline bool PlainlyOffTheLine(const Point2& x, const DelaunayMesh::Side& s) {
+  constexpr float kLimit = 1e6f;
+  if (!s.moderate || !(std::fabs(x.x) <= kLimit && std::fabs(x.y) <= kLimit)) return false;
+  const double area =
+      s.tx * (static_cast<double>(x.y) - s.o.y) - s.ty * (static_cast<double>(x.x) - s.o.x);
+  return area * area > s.far;
+}
 // x lies within 1e-6 of the segment of the side.
 inline bool OnSide(const Point2& x, const DelaunayMesh::Side& s) {
-  constexpr float kLimit = 1e6f;
-  if (s.moderate && std::fabs(x.x) <= kLimit && std::fabs(x.y) <= kLimit) {
-    const double area =
-        s.tx * (static_cast<double>(x.y) - s.o.y) - s.ty * (static_cast<double>(x.x) - s.o.x);
-    if (area * area > s.far) return false;
-  }
-  return OnSegmentByDistance(x, s.o, s.d);
+  return !PlainlyOffTheLine(x, s) && OnSegmentByDistance(x, s.o, s.d);
 }
 // x lies within 1e-6 of the segment from o to d.
 inline bool OnSegment(const Point2& x, const Point2& o, const Point2& d) {
   return OnSide(x, PrepareSide(o, d));
 }
-// x lies within 1e-6 of the segment of e.
+// x lies within 1e-6 of the segment from o to d, between its ends.
+inline bool OnSegmentBetweenEnds(const Point2& x, const Point2& o, const Point2& d) {
+  return !PlainlyOffTheLine(x, PrepareSide(o, d)) && BetweenEndsByDistance(x, o, d);
+}
+// x lies within 1e-6 of the segment of e, between its ends.
 bool OnEdge(const Point2& x, Edge* e);
 // Both coordinates are equal.
 inline bool SamePoint(const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }

@@ -18,6 +18,14 @@ struct ScratchStorage {
 template <typename T>
 using Scratch = kxArray<T, ScratchStorage>;
 
+// a + b as the rounded sum and its rounding error, exactly (Knuth's two-sum).
+void TwoSum(double a, double b, double* sum, double* error) {
+  *sum = a + b;
+  const double bPart = *sum - a;
+  const double aPart = *sum - bPart;
+  *error = (a - aPart) + (b - bPart);
+}
+
 bool LiveRecordQuarter(DelaunayMesh& mesh, Edge* e) {
   if (!mesh.edges.Contains(e) || e->quarter < 0 || e->quarter > 3) return false;
   QuadEdge* record = e->Record();
@@ -54,7 +62,45 @@ const char* CheckPoints(DelaunayMesh& mesh, Edge* e, int i) {
   return nullptr;
 }
 
+// The face left of e turns counter-clockwise, as every face must but the outside of the bounding
+// triangle, the face of its corners 0, 2 and 1 in this order; e is a primal quarter of a valid
+// subdivision of triangles.
+bool LeftFaceTurnsAsItMust(DelaunayMesh& mesh, Edge* e) {
+  const Point2* third = e->Lnext()->Dest();
+  const int32_t o = mesh.points.IndexOf(e->Org());
+  const int32_t d = mesh.points.IndexOf(e->Dest());
+  const int32_t t = mesh.points.IndexOf(third);
+  if (o < 3 && d == (o + 2) % 3 && t == (o + 1) % 3) return true;
+  return ExactTriSign(*e->Org(), *e->Dest(), *third) > 0;
+}
+
 }  // namespace
+
+const char* const kNotCounterClockwise = "a bounded face is not counter-clockwise";
+
+// The six products of two floats that Tri(a, b, c) expands into are exact in double; their sum
+// is kept as a sum of non-overlapping doubles, growing by one product at a time, whose largest
+// part carries the sign (docs/mesh.md).
+int ExactTriSign(const Point2& a, const Point2& b, const Point2& c) {
+  const double products[6] = {
+      static_cast<double>(b.x) * c.y,    -(static_cast<double>(b.x) * a.y),
+      -(static_cast<double>(a.x) * c.y), -(static_cast<double>(b.y) * c.x),
+      static_cast<double>(b.y) * a.x,    static_cast<double>(a.y) * c.x,
+  };
+  double parts[6];  // smallest first
+  int count = 0;
+  for (double q : products) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      double error;
+      TwoSum(q, parts[i], &q, &error);
+      if (error != 0.0) parts[kept++] = error;
+    }
+    if (q != 0.0) parts[kept++] = q;
+    count = kept;
+  }
+  return count == 0 ? 0 : parts[count - 1] > 0.0 ? 1 : -1;
+}
 
 const char* validate(DelaunayMesh& mesh) {
   const uint32_t vertices = mesh.points.LiveCount();
@@ -113,7 +159,16 @@ const char* validate(DelaunayMesh& mesh) {
     for (Edge& q : record->quarters)
       if (!visit(q.Onext()->Record())) return "out of memory while validating";
   }
-  return count == live ? nullptr : "a live record is not reachable from startingEdge";
+  if (count != live) return "a live record is not reachable from startingEdge";
+
+  // Last, so that a face turned the wrong way is reported only of an otherwise valid mesh.
+  bool turning = true;
+  mesh.ForEachRecord([&](QuadEdge* record) {
+    if (!turning || record->state < 0) return;
+    turning = LeftFaceTurnsAsItMust(mesh, &record->quarters[0]) &&
+              LeftFaceTurnsAsItMust(mesh, &record->quarters[2]);
+  });
+  return turning ? nullptr : kNotCounterClockwise;
 }
 
 bool isDelaunay(DelaunayMesh& mesh) {

@@ -8,7 +8,7 @@ window_pkgs="build-essential cmake pkg-config
 build_pkgs="$window_pkgs libpng-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
 test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libxdamage-dev
-  xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git"
+  libgmp-dev xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git"
 run_pkgs="libegl1 libgl1-mesa-dri"
 package_pkgs="dpkg-dev file"
 bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb

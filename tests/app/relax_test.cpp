@@ -1,5 +1,6 @@
 // The relaxation step: the measuring first frame, shrinking with its cap, touching and separate
-// discs, frames without discs, discs without a site of their own, and exhausted memory.
+// discs, frames without discs, discs without a site of their own, exhausted memory, and the
+// bounding triangle on surfaces of every height.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +11,10 @@
 #include "app/discs.h"
 #include "core/heap.h"
 #include "core/mem.h"
+#include "core/single.h"
 #include "disc_layout.h"
 #include "geometry/quadedge.h"
+#include "geometry/validate.h"
 
 namespace {
 
@@ -291,6 +294,84 @@ TEST_F(Relax, TwentyFramesReproduceTheirBits) {
   add(set.positions.Data(), sizeof(Point2) * 250);
   add(set.radii.Data(), sizeof(float) * 250);
   EXPECT_EQ(digest, 0x27ac7b4653763bd0ull);
+}
+
+// Every corner of the square [0, 50] x [0, 50] lies strictly inside the bounding triangle with
+// the corner (10000, h), by exact signs.
+bool HoldsTheSquare(float h) {
+  const Point2 corners[3] = {{-10000.0f, -10000.0f}, {10000.0f, h}, {-10000.0f, 10000.0f}};
+  for (const Point2 p : {Point2{0, 0}, Point2{50, 0}, Point2{0, 50}, Point2{50, 50}})
+    for (int i = 0; i < 3; ++i)
+      if (ExactTriSign(corners[i], corners[(i + 1) % 3], p) <= 0) return false;
+  return true;
+}
+
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The corner (10000, H) sits at half the surface height wherever the triangle then holds the
+// discs' square, and beyond at the nearest height where it still does.
+TEST(BoundingCorner, IsHalfTheHeightWhereverTheTriangleHoldsTheSquareAndHoldsItBeyond) {
+  // The heights from 0 out to the last one on either side whose half still holds the square.
+  int32_t highest = 0, lowest = 0;
+  while (HoldsTheSquare(kxToSingle((highest + 1) / 2.0))) ++highest;
+  while (HoldsTheSquare(kxToSingle((lowest - 1) / 2.0))) --lowest;
+  ASSERT_GT(highest, 512);
+  ASSERT_LT(lowest, -512);
+  std::vector<int32_t> heights = {std::numeric_limits<int32_t>::min(), -1000000, 32768, 1000000,
+                                  std::numeric_limits<int32_t>::max()};
+  for (int32_t h = lowest - 2000; h <= highest + 2000; ++h) heights.push_back(h);
+  for (int32_t h : heights) {
+    SCOPED_TRACE(h);
+    const float corner = boundingCornerHeight(h);
+    ASSERT_TRUE(HoldsTheSquare(corner));
+    if (h >= lowest && h <= highest)
+      ASSERT_EQ(Bits(corner), Bits(kxToSingle(h / 2.0)));  // as it always was
+    else
+      ASSERT_EQ(Bits(corner), Bits(boundingCornerHeight(h > highest ? highest : lowest)));
+  }
+}
+
+// On surfaces of every height, the tallest, none and negative ones among them, every disc of the
+// program's layout takes a site, and the discs move.
+TEST_F(Relax, EveryDiscTakesASiteAndTheDiscsMoveAtEveryHeight) {
+  const struct {
+    const char* name;
+    int32_t height;
+  } cases[] = {
+      {"no height", 0},
+      {"the window's own", 512},
+      {"just below the limit", 19800},
+      {"just above the limit", 19801},
+      {"the tallest surface", 32768},
+      {"negative", -512},
+      {"below the lowest limit", -19602},
+      {"the lowest of all", std::numeric_limits<int32_t>::min()},
+      {"the highest of all", std::numeric_limits<int32_t>::max()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    firstFrame = true;
+    DiscSet discs;
+    discs.setUpDiscs();
+    {
+      const float corner = boundingCornerHeight(c.height);
+      DelaunayMesh mesh({-10000.0f, -10000.0f}, {10000.0f, corner}, {-10000.0f, 10000.0f});
+      kxArray<uint32_t> siteDisc;
+      ASSERT_EQ(discs.insertDiscs(mesh, siteDisc), 0);
+      EXPECT_EQ(mesh.points.LiveCount(), 3 + discs.discCount);
+    }
+    const std::vector<Disc> start = Read(discs);
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(discs.relaxDiscs(c.height), 0);
+    const std::vector<Disc> end = Read(discs);
+    uint32_t moved = 0;
+    for (uint32_t i = 0; i < discs.discCount; ++i)
+      moved += std::memcmp(&start[i].centre, &end[i].centre, sizeof(Point2)) != 0;
+    EXPECT_GT(moved, discs.discCount * 9 / 10);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Fitting the layout to the surface and drawing discs: the floor, the rim radii, the blend,
-// clipping, very large discs and random discs against the plain wide-integer model.
+// clipping, very large discs and random discs against the plain wide-integer model, with the
+// kernels of every vector instruction set.
 #include "app/render.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "draw/surface.h"
 #include "tests/support/headless_test.h"
 #include "render_reference.h"
+#include "support/simd_sets.h"
 
 namespace {
 
@@ -22,6 +24,15 @@ constexpr uint32_t kGround = 0xEEEEEEEEu;
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override { headless::reset(); }
+};
+
+// The tests that draw, once with the kernels of each vector instruction set.
+class RenderDiscTest : public EverySimdSet {
+ protected:
+  void SetUp() override {
+    EverySimdSet::SetUp();
+    headless::reset();
+  }
 };
 
 std::vector<uint32_t> pixelsOf(const kxSurface& s) {
@@ -68,7 +79,7 @@ TEST_F(RenderTest, RimRadiiAndRamp) {
 }
 
 // A radius-5 disc (ramp 16) placed so that one pixel's corner gets a chosen coverage.
-TEST_F(RenderTest, BlendsTheRimOverTheGround) {
+TEST_P(RenderDiscTest, BlendsTheRimOverTheGround) {
   const uint32_t colour = 0xFF4080C0u;  // alpha 255, red 64, green 128, blue 192
   const struct {
     Point2 centre;
@@ -87,7 +98,7 @@ TEST_F(RenderTest, BlendsTheRimOverTheGround) {
   }
 }
 
-TEST_F(RenderTest, RadiusOneHasNoRim) {
+TEST_P(RenderDiscTest, RadiusOneHasNoRim) {
   const uint32_t colour = 0xFF123456u;
   kxSurface s(12, 12);
   s.Fill(kGround, kxWholeArea);
@@ -104,7 +115,7 @@ TEST_F(RenderTest, RadiusOneHasNoRim) {
   EXPECT_EQ(solid, 4);
 }
 
-TEST_F(RenderTest, BelowRadiusOneOnlyACornerAtTheCentreIsSolid) {
+TEST_P(RenderDiscTest, BelowRadiusOneOnlyACornerAtTheCentreIsSolid) {
   const uint32_t colour = 0xFF123456u;
   const struct {
     Point2 centre;
@@ -125,7 +136,7 @@ TEST_F(RenderTest, BelowRadiusOneOnlyACornerAtTheCentreIsSolid) {
   }
 }
 
-TEST_F(RenderTest, DiscsOutsideTheSurfaceAreClipped) {
+TEST_P(RenderDiscTest, DiscsOutsideTheSurfaceAreClipped) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -155,7 +166,7 @@ TEST_F(RenderTest, DiscsOutsideTheSurfaceAreClipped) {
 
 // Squared distances in 1/256 pixel² pass 32 bits once a pixel is ~2000 px from the centre,
 // and the outer radius once r passes ~2900 px.
-TEST_F(RenderTest, LargeDiscsMatchTheWideIntegerModel) {
+TEST_P(RenderDiscTest, LargeDiscsMatchTheWideIntegerModel) {
   const struct {
     Point2 centre;
     float r;
@@ -180,7 +191,7 @@ TEST_F(RenderTest, LargeDiscsMatchTheWideIntegerModel) {
   }
 }
 
-TEST_F(RenderTest, RandomDiscsMatchTheWideIntegerModel) {
+TEST_P(RenderDiscTest, RandomDiscsMatchTheWideIntegerModel) {
   std::mt19937 gen(20240611u);
   auto uniform = [&gen](double lo, double hi) {
     return static_cast<float>(lo + (hi - lo) * (gen() / 4294967296.0));
@@ -199,7 +210,7 @@ TEST_F(RenderTest, RandomDiscsMatchTheWideIntegerModel) {
   EXPECT_EQ(pixelsOf(s), expected);
 }
 
-TEST_F(RenderTest, ASurfaceWithoutPixelsIsNotDrawnInto) {
+TEST_P(RenderDiscTest, ASurfaceWithoutPixelsIsNotDrawnInto) {
   headless::failCall("CreateDIBSection");
   kxSurface refused(16, 16);
   ASSERT_FALSE(refused.Ok());
@@ -256,5 +267,12 @@ TEST_F(RenderTest, FitPlacesTheBoxAtTheTopLeftAndFillsOneSide) {
     }
   }
 }
+
+// The kernels that draw are those of the set plSimd names, for every set this processor has.
+TEST_P(RenderDiscTest, TheKernelsOfTheChosenSetDraw) {
+  EXPECT_STREQ(drawingKernels(), plSimdName(GetParam()));
+}
+
+INSTANTIATE_FOR_EVERY_SIMD_SET(RenderDiscTest);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Insertion of degenerate and hostile point sets, a bounded random run per kind of input: every
-// insertion ends, the mesh stays a valid subdivision with the right vertices and edge count after
-// each one, and the generic kinds end Delaunay. The fuzzer (tests/fuzz) checks the same
-// properties on inputs it makes up.
+// insertion ends, the mesh stays a valid counter-clockwise subdivision with the right vertices
+// and edge count after each one, and every run ends Delaunay, but where the plain predicates
+// cannot decide (the Tiny kind's points some 1e-30 apart: insert_properties.h). The fuzzer
+// (tests/fuzz) checks the same properties on inputs it makes up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +62,6 @@ InsertionCase Scattered(Rng& rng) {
   InsertionCase c;
   ProgramCorners(512, c.corners);
   c.points = Uniform(rng, 300, 0.0f, 50.0f);
-  c.generic = true;
   return c;
 }
 
@@ -73,7 +73,6 @@ InsertionCase ScatteredWide(Rng& rng) {
     const float x = rng.in(-9900.0f, 0.0f);
     c.points.push_back({x, rng.in(-4000.0f, 4000.0f)});
   }
-  c.generic = true;
   return c;
 }
 
@@ -104,7 +103,6 @@ InsertionCase Duplicated(Rng& rng) {
   c.points.push_back({-0.0f, -0.0f});
   c.points.push_back({-0.0f, 25.0f});
   Shuffle(c.points, rng);
-  c.generic = true;
   return c;
 }
 
@@ -141,7 +139,6 @@ InsertionCase Grid(Rng& rng) {
     for (int j = 0; j < n; ++j)
       c.points.push_back({scale * static_cast<float>(i), scale * static_cast<float>(j)});
   if (rng.below(3)) Shuffle(c.points, rng);
-  c.generic = true;
   return c;
 }
 
@@ -239,7 +236,6 @@ InsertionCase NotFinite(Rng& rng) {
     }
     c.points.push_back(p);
   }
-  c.generic = true;
   return c;
 }
 

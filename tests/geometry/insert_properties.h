@@ -1,17 +1,20 @@
 // The properties every run of insertions must keep, checked after each insertion: the point is
-// rejected exactly when the bounding triangle cannot hold it, a duplicate only when it equals an
-// accepted point (and always, for generic input), otherwise it becomes the next vertex; the mesh
-// stays a valid subdivision with 3 * (n + 3) - 6 live edges for n vertices inserted; for generic
-// input it ends Delaunay.
+// rejected exactly when the bounding triangle cannot hold it, a duplicate exactly when it equals
+// an accepted point, otherwise it becomes the next vertex; the mesh
+// stays a valid subdivision with 3 * (n + 3) - 6 live edges for n vertices inserted and every
+// face counter-clockwise, and it ends Delaunay, but for two named cases the plain predicates
+// cannot decide (IndistinguishableBesideTheCorners, CrowdedBesideTheCorners).
 // Shared by the randomised tests, the fixture tests and the fuzzer.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,7 +30,7 @@
 struct InsertionCase {
   Point2 corners[3];
   std::vector<Point2> points;
-  bool generic = false;  // no cocircular or near-degenerate points: the result must be Delaunay
+  bool turnsClockwise = false;  // a known case where the plain predicates turn a face clockwise
 };
 
 // The program's bounding triangle for a surface of the given height in pixels.
@@ -48,10 +51,13 @@ inline std::string DescribePoint(const Point2& p) {
 // fails the test by more than the test's own rounding error. For each live edge whose two
 // triangles make a convex quadrilateral, the far corner d of one triangle and the triangle a,
 // b, c on the other side are tested in long double relative to d (all but exact for float
-// coordinates); the edge is broken only when that beats a generous bound on the rounding of
-// the double-precision determinant. Empty when Delaunay, otherwise the offending corners.
+// coordinates) against a generous bound on the rounding of the double-precision determinant.
+// An edge that beats the bound is broken, unless a side of its quadrilateral is within it: the
+// flips went by the rounded answer there, and where points a few float steps apart make a
+// circle through two of them ill-conditioned, a wrong answer leaves the edge beyond failing by
+// far (a named known case: fixtures/near-copies-round-an-in-circle-test.txt). Empty when
+// Delaunay, otherwise the offending corners.
 inline std::string NotDelaunayBeyondRounding(DelaunayMesh& mesh) {
-  std::string broken;
   auto norm2 = [](const Point2& p) {
     return static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y;
   };
@@ -59,15 +65,20 @@ inline std::string NotDelaunayBeyondRounding(DelaunayMesh& mesh) {
     return std::fabs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y)) +
            std::fabs((static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x));
   };
+  enum Verdict { kPasses, kWithinRounding, kFails };
+  std::map<const QuadEdge*, Verdict> verdicts;
+  std::vector<std::pair<Edge*, std::string>> failing;
   mesh.ForEachRecord([&](QuadEdge* record) {
-    if (!broken.empty() || record->state < 0) return;
+    if (record->state < 0) return;
     Edge* e = &record->quarters[0];
     const Point2& a = *e->Org();
     const Point2& b = *e->Oprev()->Dest();  // right of e
     const Point2& c = *e->Dest();
     const Point2& d = *e->Lnext()->Dest();  // left of e
-    if (!RightOf(b, e) || !RightOf(d, e->Sym()) || !(Tri(b, d, a) > 0.0) || !(Tri(d, b, c) > 0.0))
-      return;  // only edges whose quadrilateral is convex could be flipped
+    verdicts[record] = kPasses;
+    if (!RightOf(b, e) || !RightOf(d, e->Sym())) return;  // a side of the bounding triangle
+    // Only an edge whose quadrilateral is convex could be flipped, and fail.
+    const bool convex = Tri(b, d, a) > 0.0 && Tri(d, b, c) > 0.0;
     using L = long double;
     const L adx = L(a.x) - d.x, ady = L(a.y) - d.y;
     const L bdx = L(b.x) - d.x, bdy = L(b.y) - d.y;
@@ -84,11 +95,70 @@ inline std::string NotDelaunayBeyondRounding(DelaunayMesh& mesh) {
     const double testError = 16 * std::numeric_limits<double>::epsilon() *
                              (norm2(a) * triPermanent(b, c, d) + norm2(b) * triPermanent(a, c, d) +
                               norm2(c) * triPermanent(a, b, d) + norm2(d) * triPermanent(a, b, c));
-    if (det > ownError + testError)
-      broken = DescribePoint(d) + " lies inside the circle through " + DescribePoint(a) + ", " +
-               DescribePoint(b) + ", " + DescribePoint(c);
+    if (std::fabs(det) <= ownError + testError) {
+      verdicts[record] = kWithinRounding;
+    } else if (det > 0 && convex) {
+      verdicts[record] = kFails;
+      failing.push_back({e, DescribePoint(d) + " lies inside the circle through " +
+                                DescribePoint(a) + ", " + DescribePoint(b) + ", " +
+                                DescribePoint(c)});
+    }
   });
-  return broken;
+  for (const auto& f : failing) {
+    Edge* e = f.first;
+    bool besideARoundedSide = false;
+    for (Edge* side : {e->Lnext(), e->Lnext()->Lnext(), e->Sym()->Lnext(),
+                       e->Sym()->Lnext()->Lnext()})
+      besideARoundedSide = besideARoundedSide || verdicts[side->Record()] == kWithinRounding;
+    if (!besideARoundedSide) return f.second;
+  }
+  return "";
+}
+
+// The largest coordinate of a corner: the scale of the rounding in every test with a corner.
+inline double CornerScale(const InsertionCase& c) {
+  double largest = 0.0;
+  for (const Point2& corner : c.corners)
+    largest = std::max({largest, std::fabs(static_cast<double>(corner.x)),
+                        std::fabs(static_cast<double>(corner.y))});
+  return largest;
+}
+
+// Whether `count` (2 or 3) of the vertices lie within `side` of each other in both coordinates.
+inline bool Crowded(const std::vector<Point2>& v, double side, int count) {
+  auto near = [&](size_t i, size_t j) {
+    return std::fabs(static_cast<double>(v[i].x) - v[j].x) < side &&
+           std::fabs(static_cast<double>(v[i].y) - v[j].y) < side;
+  };
+  for (size_t i = 0; i < v.size(); ++i)
+    for (size_t j = i + 1; j < v.size(); ++j) {
+      if (!near(i, j)) continue;
+      if (count <= 2) return true;
+      for (size_t k = j + 1; k < v.size(); ++k)
+        if (near(i, k) && near(j, k)) return true;
+    }
+  return false;
+}
+
+// Two known cases where the plain predicates cannot decide and the checks they fail do not
+// apply (both kept as named cases: the fuzzer's subnormal runs, degenerate_test's Tiny kind).
+//
+// Two vertices closer together than 2^-52 of a corner's largest coordinate (some 2e-12 beside
+// corners at 1e4: a subnormal beside 0, points 1e-38 apart): subtracted from a corner they round
+// alike, so an orientation test with a corner and both of them is decided by rounding, the walk
+// can end in a triangle that does not hold the point, and a face can turn clockwise, or an edge
+// fail the in-circle test. Every other property of the subdivision is still checked.
+inline bool IndistinguishableBesideTheCorners(const InsertionCase& c,
+                                              const std::vector<Point2>& vertices) {
+  return Crowded(vertices, std::ldexp(CornerScale(c), -52), 2);
+}
+// Three vertices within 2^-40 of a corner's largest coordinate of each other (some 9e-9 beside
+// corners at 1e4: clusters a few 1e-10 wide near the origin): the in-circle tests that take them
+// with a corner are decided by rounding, the flips go by them, and the insertions after them
+// start from a triangulation that is not Delaunay and need not end in one. The Delaunay check
+// holds for every other run.
+inline bool CrowdedBesideTheCorners(const InsertionCase& c, const std::vector<Point2>& vertices) {
+  return Crowded(vertices, std::ldexp(CornerScale(c), -40), 3);
 }
 
 // Empty when every property held, otherwise what broke, and at which insertion.
@@ -100,6 +170,8 @@ inline std::string CheckInsertions(const InsertionCase& c) {
   // Accepted points by value (-0 and +0 are one point, as the insertion's equality has it).
   std::set<std::pair<float, float>> accepted;
   uint32_t vertices = 0;  // accepted points, copies accepted by rounding included
+  std::vector<Point2> vertexPoints;
+  bool turnedByRounding = false;  // a face turned clockwise in a known case
   auto key = [](const Point2& p) { return std::make_pair(p.x + 0.0f, p.y + 0.0f); };
   for (size_t step = 0; step < c.points.size(); ++step) {
     const Point2& x = c.points[step];
@@ -133,15 +205,16 @@ inline std::string CheckInsertions(const InsertionCase& c) {
         break;
       case SiteOutcome::Vertex: {
         if (!strictlyInside) return fail("accepted a point outside or on the bounding triangle");
-        // Points far closer together than the tolerance are joined as if on an edge and can
-        // leave triangles that overlap by rounding; a walk may then end in a triangle away from
-        // an equal vertex. Only generic input must never give a second vertex for one point.
-        if (duplicate && c.generic) return fail("accepted a second copy of a vertex");
+        // Where the corners' rounding cannot tell two vertices apart, a walk can end in a
+        // triangle away from an equal vertex (the known case above); nowhere else.
+        if (duplicate && !IndistinguishableBesideTheCorners(c, vertexPoints))
+          return fail("accepted a second copy of a vertex");
         if (r.index != static_cast<int32_t>(verticesBefore))
           return fail("the new vertex's index is not the next one");
         const Point2* stored = reinterpret_cast<const Point2*>(mesh.points.Chunks()[0]) + r.index;
         if (r.index < 4096 && !SamePoint(*stored, x)) return fail("the vertex holds other values");
         accepted.insert(key(x));
+        vertexPoints.push_back(x);
         ++vertices;
         break;
       }
@@ -150,16 +223,24 @@ inline std::string CheckInsertions(const InsertionCase& c) {
       return fail("a point that is no vertex changed the vertex count");
     if (mesh.points.LiveCount() != vertices + 3)
       return fail("the vertices are not the corners and the accepted points");
-    if (const char* why = validate(mesh)) return fail(why);
+    if (const char* why = validate(mesh)) {
+      // validate() checks the orientation last: any other answer is a broken subdivision.
+      if (why != kNotCounterClockwise || !IndistinguishableBesideTheCorners(c, vertexPoints))
+        return fail(why);
+      turnedByRounding = true;
+    }
   }
-  if (!c.generic) return "";
+  if (turnedByRounding || IndistinguishableBesideTheCorners(c, vertexPoints) ||
+      CrowdedBesideTheCorners(c, vertexPoints))
+    return "";
   const std::string broken = NotDelaunayBeyondRounding(mesh);
-  return broken.empty() ? "" : "the triangulation of generic points is not Delaunay: " + broken;
+  return broken.empty() ? "" : "the triangulation is not Delaunay: " + broken;
 }
 
 // A fixture file: '#' starts a comment; "height H" puts the bounding triangle on a surface H
-// pixels high (512 when absent); "generic" asks for the Delaunay check; every other line is a
-// point "x y", each read by strtof (decimal, hexadecimal, nan, inf).
+// pixels high (512 when absent); "clockwise" marks a known case whose run the plain predicates
+// turn a face clockwise for; every other line is a point "x y", each read by strtof (decimal,
+// hexadecimal, nan, inf).
 inline bool LoadFixture(const std::string& path, InsertionCase* c, std::string* error) {
   std::ifstream in(path);
   if (!in) {
@@ -173,8 +254,8 @@ inline bool LoadFixture(const std::string& path, InsertionCase* c, std::string* 
     std::istringstream words(line);
     std::string a, b, extra;
     if (!(words >> a)) continue;
-    if (a == "generic") {
-      c->generic = true;
+    if (a == "clockwise") {
+      c->turnsClockwise = true;
       continue;
     }
     words >> b;

@@ -1,5 +1,6 @@
 // The mesh's stated invariants in checked builds: the edits take primal edges, a record is
-// deleted once, and Debug builds find a broken mesh at the next insertion.
+// deleted once, and Debug builds find a broken mesh, a face turned clockwise among them, at the
+// next insertion.
 #include <gtest/gtest.h>
 
 #include "geometry/mesh_helpers.h"
@@ -41,13 +42,35 @@ TEST_P(BrokenMeshInvariant, StopsACheckedBuild) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenMeshInvariant, testing::ValuesIn(kBroken), NameOf);
 
-// Insertion does not read the points of dual quarters, so only the whole-mesh check sees this.
-TEST(MeshCheck, DebugBuildsFindABrokenMeshAtTheNextInsertion) {
+// Broken in ways insertion does not look at, so that only the whole-mesh check sees them: a
+// point on a dual quarter, and a vertex moved across the far side of one of its faces.
+const BrokenInvariant kBrokenMeshes[] = {
+    {"APointOnADualQuarter",
+     [] {
+       DelaunayMesh mesh = ProgramMesh();
+       mesh.InsertSite({20.0f, 20.0f});
+       mesh.startingEdge->Rot()->data = mesh.startingEdge->Org();
+       mesh.InsertSite({30.0f, 25.0f});
+     },
+     "broken: a dual quarter carries a point"},
+    {"AFaceTurnedClockwise",
+     [] {
+       DelaunayMesh mesh = ProgramMesh();
+       for (Point2 p : {Point2{10, 10}, Point2{30, 10}, Point2{20, 30}, Point2{20, 15}})
+         mesh.InsertSite(p);
+       *mesh.startingEdge->Dest() = {20.0f, 5.0f};  // (20, 15) moved below its neighbours
+       mesh.InsertSite({-30.0f, 40.0f});
+     },
+     "broken: a bounded face is not counter-clockwise"},
+};
+
+class BrokenMesh : public testing::TestWithParam<BrokenInvariant> {};
+
+TEST_P(BrokenMesh, DebugBuildsFindItAtTheNextInsertion) {
   if (!kMeshChecked) GTEST_SKIP() << "the mesh is checked after insertion in Debug builds";
-  DelaunayMesh mesh = ProgramMesh();
-  ASSERT_EQ(mesh.InsertSite({20.0f, 20.0f}).outcome, SiteOutcome::Vertex);
-  mesh.startingEdge->Rot()->data = mesh.startingEdge->Org();
-  EXPECT_DEATH(mesh.InsertSite({30.0f, 25.0f}), "broken: a dual quarter carries a point");
+  EXPECT_DEATH(GetParam().breakIt(), GetParam().report);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenMesh, testing::ValuesIn(kBrokenMeshes), NameOf);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The on-segment test against its plain form (distances, then the normalised line, always with
-// the square roots): points at every scale of distance from segments short and long, on and
-// beyond their ends, at small, ordinary and huge coordinates.
+// The on-segment tests against their plain form (distances, then the normalised line, always with
+// the square roots), with and without the answer near either end: points at every scale of
+// distance from segments short and long, on and beyond their ends, at small, ordinary and huge
+// coordinates.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,14 +12,14 @@
 
 namespace {
 
-bool plainOnSegment(const Point2& x, const Point2& o, const Point2& d) {
+bool plainOnSegment(const Point2& x, const Point2& o, const Point2& d, bool nearAnEnd) {
   auto distance = [](const Point2& p, const Point2& q) {
     const double dx = static_cast<double>(p.x) - q.x;
     const double dy = static_cast<double>(p.y) - q.y;
     return std::sqrt(dx * dx + dy * dy);
   };
   const double t1 = distance(x, o), t2 = distance(x, d);
-  if (t1 < 1e-6 || t2 < 1e-6) return true;
+  if (nearAnEnd && (t1 < 1e-6 || t2 < 1e-6)) return true;
   const double t3 = distance(o, d);
   if (t1 > t3 || t2 > t3) return false;
   const double inverse = 1.0 / t3;
@@ -58,15 +59,21 @@ std::vector<Case> cases() {
 }
 
 TEST(OnSegmentTest, AgreesWithThePlainTestEverywhere) {
-  int on = 0;
+  int on = 0, between = 0;
   for (const Case& c : cases()) {
-    const bool expected = plainOnSegment(c.x, c.o, c.d);
+    const bool expected = plainOnSegment(c.x, c.o, c.d, true);
+    const bool expectedBetween = plainOnSegment(c.x, c.o, c.d, false);
     on += expected;
+    between += expectedBetween;
     ASSERT_EQ(OnSegment(c.x, c.o, c.d), expected)
         << std::hexfloat << "x " << c.x.x << "," << c.x.y << " o " << c.o.x << "," << c.o.y
         << " d " << c.d.x << "," << c.d.y;
+    ASSERT_EQ(OnSegmentBetweenEnds(c.x, c.o, c.d), expectedBetween)
+        << std::hexfloat << "x " << c.x.x << "," << c.x.y << " o " << c.o.x << "," << c.o.y
+        << " d " << c.d.x << "," << c.d.y;
   }
-  EXPECT_GT(on, 1000);  // the cases reach both answers
+  EXPECT_GT(between, 1000);  // the cases reach both answers
+  EXPECT_GT(on - between, 100);  // and points near an end that only the first test takes
 }
 
 }  // namespace

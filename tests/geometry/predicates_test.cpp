@@ -50,27 +50,35 @@ TEST(Predicates, InCircleIsStrictAndExactlyZeroForTheSquare) {
   }
 }
 
-TEST(Predicates, OnEdgeUsesTheToleranceFromTheSegmentAndItsEnds) {
+// The segment test, which keeps points off the bounding triangle, also takes a point near either
+// end; the edge test that insertion asks takes only points between the ends, since a point near
+// an end but beyond the edge's span is near a vertex, not on the edge.
+TEST(Predicates, OnEdgeTakesTheSegmentBetweenItsEndsAndOnSegmentItsEndsToo) {
   DelaunayMesh mesh = UnitMesh();
   Edge* e = mesh.startingEdge;
   struct Case {
     Point2 x;
-    bool on;
+    bool onEdge;
+    bool onSegment;
   } cases[] = {
-      {{0.5f, 0.0f}, true},
-      {{0.5f, 5e-7f}, true},
-      {{0.5f, -5e-7f}, true},
-      {{0.5f, 2e-6f}, false},
-      {{0.0f, 9e-7f}, true},        // within the tolerance of an end
-      {{1.0000005f, 0.0f}, true},   // past the end, but within the tolerance of it
-      {{1.000003f, 0.0f}, false},   // past the end
-      {{-0.5f, 0.0f}, false},       // on the line before the start
-      {{1.5f, 0.0f}, false},
+      {{0.5f, 0.0f}, true, true},
+      {{0.5f, 5e-7f}, true, true},
+      {{0.5f, -5e-7f}, true, true},
+      {{0.5f, 2e-6f}, false, false},
+      {{1e-7f, 5e-7f}, true, true},        // near an end, but between the ends
+      {{0.0f, 9e-7f}, false, true},        // within the tolerance of an end, beside it
+      {{-1e-7f, 0.0f}, false, true},       // on the line, one tenth of the tolerance before it
+      {{1.0000005f, 0.0f}, false, true},   // past the end, but within the tolerance of it
+      {{1.000003f, 0.0f}, false, false},   // past the end
+      {{-0.5f, 0.0f}, false, false},       // on the line before the start
+      {{1.5f, 0.0f}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x.x << ", " << c.x.y);
-    EXPECT_EQ(OnEdge(c.x, e), c.on);
-    EXPECT_EQ(OnEdge(c.x, e->Sym()), c.on);
+    EXPECT_EQ(OnEdge(c.x, e), c.onEdge);
+    EXPECT_EQ(OnEdge(c.x, e->Sym()), c.onEdge);
+    EXPECT_EQ(OnSegment(c.x, *e->Org(), *e->Dest()), c.onSegment);
+    EXPECT_EQ(OnSegment(c.x, *e->Dest(), *e->Org()), c.onSegment);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,19 @@
 
 namespace fs = std::filesystem;
 
+// Whether the tool (built with the tests' flags) runs under AddressSanitizer, whose runtime takes
+// the faults' signals itself and needs far more address space than any limit a test sets.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kToolSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kToolSanitized = true;
+#else
+constexpr bool kToolSanitized = false;
+#endif
+#else
+constexpr bool kToolSanitized = false;
+#endif
 
 inline std::string readText(const fs::path& path) {
   std::ifstream in(path);
@@ -99,19 +114,22 @@ class RenderToolTest : public ::testing::Test {
   }
   // Starts the tool in dir/run without waiting: its output and errors go to dir/out and
   // dir/err, or to outputTo and the terminal errorTty; fileLimit caps the size of any file it
-  // writes, as a full disk would.
+  // writes, as a full disk would; inChild runs in the child just before the tool starts (a limit,
+  // a signal ignored). A signal that dumps core leaves no core file.
   pid_t spawn(const std::vector<std::string>& args, rlim_t fileLimit = RLIM_INFINITY,
-              const char* errorTty = nullptr, const char* outputTo = nullptr) {
+              const char* errorTty = nullptr, const char* outputTo = nullptr,
+              const std::function<void()>& inChild = nullptr) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid != 0) return pid;
     const std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
     const int o = open(outputTo ? outputTo : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(errorTty ? errorTty : errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const struct rlimit limit = {fileLimit, fileLimit};
+    const struct rlimit limit = {fileLimit, fileLimit}, noCore = {0, 0};
     if (chdir((dir / "run").c_str()) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-        setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        setrlimit(RLIMIT_FSIZE, &limit) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0)
       _exit(127);
+    if (inChild) inChild();
     std::vector<char*> argv = {const_cast<char*>(ORB_RENDER_TOOL)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -127,12 +145,40 @@ class RenderToolTest : public ::testing::Test {
     err = readText(dir / "err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
+  // As wait, for at most `seconds`: a tool still running then is killed, and the answer is
+  // kStuck, so that a run that hangs fails its case instead of the whole test program.
+  static constexpr int kStuck = -1000;
+  int waitAtMost(pid_t pid, int seconds) {
+    int status = 0;
+    for (int tenths = 0; tenths < 10 * seconds; ++tenths) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        out = readText(dir / "out");
+        err = readText(dir / "err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      }
+      usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    wait(pid);
+    return kStuck;
+  }
   std::vector<std::string> written() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir / "run"))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // Whether the run directory holds a file whose name starts with a dot: a temporary left over.
+  bool temporaryLeft() const {
+    for (const std::string& name : written())
+      if (name[0] == '.') return true;
+    return false;
+  }
+  // One line on standard error, as every failure of the tool reports itself.
+  void expectOneLine() const {
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   }
 
   fs::path dir;

@@ -30,17 +30,6 @@ class VideoToolTest : public RenderToolTest {
     std::snprintf(name, sizeof name, "f-%03lld.png", static_cast<long long>(k));
     return readPng(dir / "run" / name);
   }
-  // Whether the run directory holds a file whose name starts with a dot: a temporary left over.
-  bool temporaryLeft() const {
-    for (const std::string& name : written())
-      if (name[0] == '.') return true;
-    return false;
-  }
-  // One line on standard error, as every failure of the tool reports itself.
-  void expectOneLine() const {
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-  }
 };
 
 TEST_F(VideoToolTest, LosslessMatroskaGivesBackThePngPixelsExactly) {
@@ -245,19 +234,17 @@ TEST_F(VideoToolTest, AFullDeviceFailsWithOneLine) {
 
 TEST_F(VideoToolTest, AFileThatCannotBeFinishedLeavesNothingUnderItsName) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--video", "v.mkv"},
-      {"--video", "v.mp4"},
-      {"--state", "v.mkv"},
-      {"--metrics", "v.mkv", "--frames", "3000"},
-      {"--png", "f-%d.png", "--size", "512x512"},
+      {"--video", "v.mkv", "--size", "200x120", "--frames", "100"},
+      {"--video", "v.mp4", "--size", "200x120", "--frames", "100"},
+      {"--state", "v.mkv", "--size", "200x120", "--frames", "100"},
+      {"--metrics", "v.mkv", "--size", "200x120", "--frames", "3000"},
+      {"--png", "f-%d.png", "--size", "512x512", "--frames", "100"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
     // An older file under the name stays as it was.
     std::ofstream(dir / "run" / "v.mkv") << "older\n";
-    std::vector<std::string> all = {"--size", "200x120", "--frames", "100"};
-    all.insert(all.end(), args.begin(), args.end());
-    EXPECT_EQ(wait(spawn(all, 64 * 1024)), 1);
+    EXPECT_EQ(wait(spawn(args, 64 * 1024)), 1);
     expectOneLine();
     EXPECT_NE(err.find("File too large"), std::string::npos) << err;
     // The frames before the one that failed are whole PNGs; nothing else is new.
@@ -282,7 +269,7 @@ TEST_F(VideoToolTest, AnOutputReplacesItsFileWholeAndWritesThroughALink) {
   EXPECT_TRUE(fs::is_symlink(dir / "run" / "m.csv"));
   EXPECT_EQ(linesOf(readText(dir / "run" / "target.csv")).size(), 4u);
   EXPECT_EQ(written(), (std::vector<std::string>{"m.csv", "target.csv"}));
-  // The file gets the permissions a plain open would give it.
+  // The file keeps the permissions it had, those a plain open gave it.
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "run" / "target.csv").permissions()),
@@ -295,7 +282,7 @@ TEST_F(VideoToolTest, ProgressGoesToATerminalOnly) {
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string tty = ptsname(terminal);
-  const std::vector<std::string> args = {"--size", "64x48", "--frames", "100"};
+  const std::vector<std::string> args = {"--size", "64x48", "--frames", "100", "--hash"};
   for (const bool quiet : {false, true}) {
     SCOPED_TRACE(quiet);
     std::vector<std::string> all = args;

@@ -15,13 +15,17 @@ FrameQueue::~FrameQueue() {
 }
 
 bool FrameQueue::Push(const uint32_t* pixels) {
+  return Push([&](uint32_t* buffer) { std::copy(pixels, pixels + frameWords_, buffer); });
+}
+
+bool FrameQueue::Push(const std::function<void(uint32_t* buffer)>& fill) {
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait(hold, [&] { return failed_ || filled_ < buffers_.size(); });
   if (failed_ || closing_) return false;
   std::vector<uint32_t>& slot = buffers_[(head_ + filled_) % buffers_.size()];
-  // The thread reads only the buffers counted in filled_, so this one is copied unlocked.
+  // The thread reads only the buffers counted in filled_, so this one is filled unlocked.
   hold.unlock();
-  std::copy(pixels, pixels + frameWords_, slot.begin());
+  fill(slot.data());
   hold.lock();
   ++filled_;
   changed_.notify_all();

@@ -25,6 +25,8 @@ class FrameQueue {
 
   // Copies a frame in, waiting while every buffer holds one; false once the consumer failed.
   bool Push(const uint32_t* pixels);
+  // As Push, the frame made in place by fill(buffer) on the calling thread (scaled, say).
+  bool Push(const std::function<void(uint32_t* buffer)>& fill);
   // Waits until every frame pushed is consumed and stops the thread; false with the consumer's
   // reason if it failed.
   bool Close(std::string* error);

@@ -1,116 +1,92 @@
 // orbwick-render: the animation's frames without a screen. It starts up as the program does and
 // runs the program's own scene on the headless driver, its window's client area set to the
 // frame size, writing hashes, state lines, PNG frames, packing measures and a video as asked.
-#include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/scene.h"
 #include "draw/surface.h"
 #include "platform/windows.h"
-#include "tools/render/frame_queue.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/outputs.h"
-#include "tools/render/video.h"
+#include "tools/render/signals.h"
+#include "tools/render/temporaries.h"
+#include "tools/render/video_output.h"
 #include "window/drawable.h"
 #include "window/startup.h"
 #include "window/window.h"
 
 namespace {
 
-volatile sig_atomic_t gStopSignal = 0;
-
-void onStopSignal(int signal) { gStopSignal = signal; }
-
-// SIGINT and SIGTERM end the run after the frame being made, with every output finished; a
-// second one ends the tool at once. A file over the size limit reports an error, as a full disk.
-void catchStopSignals() {
-  struct sigaction action = {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
 bool gProgressOpen = false;  // the progress line on the terminal awaits its end
 
+// One line on standard error, after the progress line if it is open; false, for a failure.
 bool fail(const std::string& message) {
   std::fprintf(stderr, "%sorbwick-render: %s\n", gProgressOpen ? "\n" : "", message.c_str());
   gProgressOpen = false;
   return false;
 }
 
-// The video: its file, its encoder, and the queue that feeds the encoder's thread.
-class VideoOutput {
- public:
-  bool Open(const RenderOptions& o, std::string* error) {
-    if (!file_.Open(o.videoPath, error)) return false;
-    VideoSettings s;
-    s.format = o.videoFormat;
-    s.sourceWidth = o.width;
-    s.sourceHeight = o.height;
-    s.width = o.videoWidth;
-    s.height = o.videoHeight;
-    s.fps = o.fps;
-    s.streamed = !file_.Seekable();
-    encoder_ = VideoEncoder::Open(s, file_.WritingName(), error);
-    if (!encoder_) {
-      *error = file_.Shown() + ": " + *error;
-      return false;
+std::string stdoutFailed() {
+  return std::string("writing to standard output failed: ") + std::strerror(errno);
+}
+
+// An exception no one catches (out of memory on the encoder's thread) still leaves no temporary
+// and says so in one line.
+[[noreturn]] void onTerminate() {
+  removeTemporaries();
+  try {
+    if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    std::fputs("orbwick-render: out of memory\n", stderr);
+    std::_Exit(1);
+  } catch (...) {
+  }
+  std::fputs("orbwick-render: stopped by an internal error\n", stderr);
+  std::abort();
+}
+
+// Descriptors 0 to 2 that are closed get /dev/null, so that no file the tool opens takes one of
+// their numbers (its error lines or its hashes would go into that file); whether standard output
+// was open.
+bool openStandardDescriptors() {
+  bool stdoutOpen = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    stdoutOpen = stdoutOpen && fd != 1;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);  // takes the lowest, fd
+    if (null > fd) {
+      dup2(null, fd);
+      close(null);
     }
-    VideoEncoder* encoder = encoder_.get();
-    queue_ = std::make_unique<FrameQueue>(
-        static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 4,
-        [encoder](const uint32_t* pixels, std::string* why) { return encoder->Add(pixels, why); });
-    return true;
   }
-  bool Add(const kxSurface& surface, std::string* error) {
-    return queue_->Push(surface.Pixels()) || Failed(error);
-  }
-  // Codes the frames still queued and finishes the container under its name.
-  bool Finish(std::string* error) {
-    std::string why;
-    if (!queue_->Close(&why) || !encoder_->Finish(&why)) return Failed(why, error);
-    return file_.Commit(error);
-  }
-  int64_t Frames() const { return encoder_ ? encoder_->Frames() : 0; }
-  std::string Shown() const { return file_.Shown(); }
-
- private:
-  // The encoder's thread stopped on an error: its reason.
-  bool Failed(std::string* error) {
-    std::string why;
-    queue_->Close(&why);
-    return Failed(why, error);
-  }
-  bool Failed(const std::string& why, std::string* error) {
-    *error = "writing " + file_.Shown() + " failed: " + why;
-    return false;
-  }
-
-  OutputFile file_;
-  std::unique_ptr<VideoEncoder> encoder_;
-  std::unique_ptr<FrameQueue> queue_;  // stopped before the encoder goes
-};
+  return stdoutOpen;
+}
 
 struct Outputs {
   OutputFile state, metrics;
   std::unique_ptr<VideoOutput> video;
 
-  bool Open(const RenderOptions& o, std::string* error) {
-    if (!o.statePath.empty() && !state.Open(o.statePath, error)) return false;
-    if (!o.metricsPath.empty() && !metrics.Open(o.metricsPath, error)) return false;
-    if (o.videoPath.empty()) return true;
+  // Makes every file before the first frame: 2 when a name cannot be written (as a bad path
+  // found while parsing), 1 when the video cannot start, 0 when all is ready.
+  int Open(const RenderOptions& o, std::string* error) {
+    if (!o.statePath.empty() && !state.Open(o.statePath, error)) return 2;
+    if (!o.metricsPath.empty() && !metrics.Open(o.metricsPath, error)) return 2;
+    if (o.videoPath.empty()) return 0;
     video = std::make_unique<VideoOutput>();
-    return video->Open(o, error);
+    if (!video->OpenFile(o, error)) return 2;
+    return video->Start(o, error) ? 0 : 1;
   }
   // Everything written under its name; on a failure nothing more is.
   bool Finish(std::string* error) {
@@ -119,12 +95,15 @@ struct Outputs {
   }
 };
 
-const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
-
-bool run(const RenderOptions& o) {
+// The run's exit code.
+int run(const RenderOptions& o) {
   Outputs outputs;
   std::string error;
-  bool ok = outputs.Open(o, &error) || fail(error);
+  if (const int code = outputs.Open(o, &error)) {
+    fail(error);
+    return code;
+  }
+  bool ok = true;
 
   // The scene seeds its discs from rand() after the process-wide generator took its 750 values.
   DiscScene scene;
@@ -134,8 +113,9 @@ bool run(const RenderOptions& o) {
   kxSurface* surface = scene.bitmap && window ? scene.bitmap->GetSurface() : nullptr;
   if (ok &&
       (!surface || !surface->Ok() || surface->Width() != o.width || surface->Height() != o.height))
-    ok = fail("cannot make a " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-              " surface");
+    ok = fail("not enough memory for a " + std::to_string(o.width) + "x" +
+              std::to_string(o.height) + " surface (" +
+              std::to_string((static_cast<int64_t>(o.width) * o.height * 4) >> 20) + " MB)");
   const DiscSet& discs = scene;
   OutputFile* state = outputs.state.Stream() ? &outputs.state : nullptr;
   OutputFile* metrics = outputs.metrics.Stream() ? &outputs.metrics : nullptr;
@@ -152,15 +132,19 @@ bool run(const RenderOptions& o) {
          fail(error);
 
   const bool progress = isatty(STDERR_FILENO) && !o.quiet && o.frames >= 100;
+  const bool toStdout = writesStandardOutput(o);
   int64_t done = 0;
-  for (int64_t k = 1; ok && k <= o.frames && !gStopSignal; ++k) {
+  for (int64_t k = 1; ok && k <= o.frames && !stopSignal(); ++k) {
     const int32_t result = scene.tick(0.0f);
     if (result != 0) {
+      // Code 4: the mesh or the neighbour lists could not be had.
       ok = fail("frame " + std::to_string(k) + ": the relaxation failed with code " +
-                std::to_string(result));
+                std::to_string(result) + (result == 4 ? " (out of memory)" : ""));
       break;
     }
-    if (o.hash) std::printf("frame %" PRId64 " fnv1a64 %016" PRIx64 "\n", k, pixelHash(*surface));
+    if (o.hash && std::printf("frame %" PRId64 " fnv1a64 %016" PRIx64 "\n", k,
+                              pixelHash(*surface)) < 0)
+      ok = fail(stdoutFailed());
     if (state && (k % o.stateEvery == 0 || k == o.frames))
       ok = state->WriteLine(stateLine(discs, k, false), &error) || fail(error);
     if (ok && o.png && k % o.pngEvery == 0)
@@ -174,6 +158,8 @@ bool run(const RenderOptions& o) {
     }
     if (ok && outputs.video && k % o.videoEvery == 0)
       ok = outputs.video->Add(*surface, &error) || fail(error);
+    // Each frame's lines leave at once, so that a full or broken standard output stops the run.
+    if (ok && toStdout && std::fflush(stdout) != 0) ok = fail(stdoutFailed());
     if (ok) done = k;
     if (progress && (k % 10 == 0 || k == o.frames)) {
       std::fprintf(stderr, "\rframe %" PRId64 " of %" PRId64 "%s", k, o.frames,
@@ -189,40 +175,65 @@ bool run(const RenderOptions& o) {
   // Destroying the window takes the bitmap with it, as when the user closes the program's window.
   if (window) plDestroyWindow(window);
   if (ok) ok = outputs.Finish(&error) || fail(error);
-  if (std::fflush(stdout) != 0) ok = ok && fail("writing the hashes failed");
-  if (ok && gStopSignal) {
-    std::string told = "stopped by " + std::string(signalName(gStopSignal)) + " after frame " +
+  if (std::fflush(stdout) != 0 && ok) ok = fail(stdoutFailed());
+  const int stopped = stopSignal();
+  if (ok && stopped) {
+    std::string told = "stopped by " + std::string(stopSignalName(stopped)) + " after frame " +
                        std::to_string(done) + " of " + std::to_string(o.frames);
-    if (outputs.video)
+    if (outputs.video && outputs.video->Frames() == 0)
+      told += "; " + outputs.video->Shown() + " is not written, as no frame reached it";
+    else if (outputs.video)
       told += "; " + outputs.video->Shown() + " holds " + std::to_string(outputs.video->Frames()) +
               " frames";
     fail(told);
   }
-  return ok;
+  // A run asked for no output: what it did is said, so that it is not taken for one that wrote.
+  const bool nothingAsked = !o.hash && !o.png && o.statePath.empty() && o.metricsPath.empty() &&
+                            o.videoPath.empty();
+  if (ok && !stopped && nothingAsked)
+    fail("made " + std::to_string(done) + " frames of " + std::to_string(o.width) + "x" +
+         std::to_string(o.height) + "; no output was asked for, so nothing is written (see --help)");
+  if (!ok) return 1;
+  return stopped ? 128 + stopped : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool stdoutOpen = openStandardDescriptors();
   RenderOptions options;
   std::string error;
   if (!parseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "orbwick-render: %s\n", error.c_str());
+    fail(error);
     return 2;
   }
-  if (options.help || options.version) {
-    std::fputs(options.help ? kRenderUsage : "orbwick-render " ORB_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  const bool printing = options.help || options.version;
+  if (!stdoutOpen && (printing || writesStandardOutput(options))) {
+    fail("standard output is closed");
+    return 2;
   }
-  catchStopSignals();
+  if (printing) {
+    const std::string text =
+        options.help ? renderUsage() : std::string("orbwick-render " ORB_VERSION "\n");
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    fail(stdoutFailed());
+    return 1;
+  }
+  catchSignals();
   if (options.seed.given) {
     options.seed.value = resolveSeed(options.seed);
     if (options.seed.random) std::fprintf(stderr, "orbwick-render: seed %u\n", options.seed.value);
     seedLayout(options.seed.value);
   }
   kxStartup(nullptr);
-  const bool ok = run(options);
+  std::set_terminate(onTerminate);
+  int code = 1;
+  try {
+    code = run(options);
+  } catch (const std::bad_alloc&) {
+    // The outputs were abandoned on the way here: no temporary is left.
+    fail("out of memory");
+  }
   kxShutdown();
-  if (!ok) return 1;
-  return gStopSignal ? 128 + gStopSignal : 0;
+  return code;
 }

@@ -1,44 +1,17 @@
-// Parsing and checking orbwick-render's command line.
+// Parsing and checking orbwick-render's command line: one table row per option gives its name,
+// its argument, its words in --help, the option it belongs to and how its value is read.
 #include "tools/render/options.h"
 
-#include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
+#include <type_traits>
 
-#include "tools/render/output_file.h"
-
-const char* const kRenderUsage =
-    "usage: orbwick-render [options]\n"
-    "Runs the disc-packing animation without a window, frame by frame as the program does.\n"
-    "An output named - is standard output. Every file appears under its name only when whole.\n"
-    "  --size WxH          surface size in pixels, each 1..32768 (default 512x512)\n"
-    "  --frames N          number of frames (default 100)\n"
-    "  --state FILE        JSON lines of the discs: frame 0 after set-up, then every K-th frame\n"
-    "                      and the last; floats and colours as 8 hex digits of their bits\n"
-    "  --state-every K     (default 1)\n"
-    "  --hash              print 'frame K fnv1a64 HHHHHHHHHHHHHHHH' of the pixels after each\n"
-    "                      frame\n"
-    "  --png PATTERN       write every K-th frame as an RGB PNG; PATTERN holds one frame-number\n"
-    "                      field in its file name, e.g. out/frame-%04d.png\n"
-    "  --png-every K       (default 1)\n"
-    "  --metrics FILE      CSV, one row per frame: coverage of the surface, overlapping pairs,\n"
-    "                      largest overlap relative to the two radii, mean radius in pixels\n"
-    "  --video FILE        write every K-th frame into one video, by the extension: .mp4 H.264\n"
-    "                      (yuv420p, even sizes), .webm VP9, .mkv lossless FFV1 in RGB, .gif\n"
-    "                      with a palette made from the first frame\n"
-    "  --format NAME       the video's format whatever the name: mp4, webm, mkv or gif;\n"
-    "                      --video - without it writes mkv\n"
-    "  --fps N             playback rate, 1..240 (default 60; 50 for gif, at most 50)\n"
-    "  --video-every K     (default 1)\n"
-    "  --video-size WxH    scale the video down to WxH (default the surface size)\n"
-    "  --seed N|random     another layout: N from 0 to 4294967295 (1, the default, is the\n"
-    "                      program's own); random picks one and prints it on stderr. --state\n"
-    "                      then records it in its first line\n"
-    "  --quiet             no progress line on a terminal\n"
-    "  --version           print the version\n"
-    "  --help              this text\n";
+#include "tools/render/output_place.h"
 
 namespace {
 
@@ -66,31 +39,151 @@ bool parseSize(const std::string& text, int32_t* width, int32_t* height) {
   return true;
 }
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Whether a file could be written at path, checked without creating or truncating it: a file
-// is written beside its name and renamed, so its directory must take new files; a device or a
-// pipe is written in place.
-bool writable(const std::string& path) {
-  const std::string target = outputTarget(path);
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return !S_ISDIR(st.st_mode) && access(target.c_str(), W_OK) == 0;
-  const std::string dir = directoryOf(target);
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         access(dir.c_str(), W_OK | X_OK) == 0;
-}
-
 VideoFormat formatNamed(const std::string& name) {
   if (name == "mp4") return VideoFormat::Mp4;
   if (name == "webm") return VideoFormat::WebM;
   if (name == "mkv" || name == "matroska") return VideoFormat::Matroska;
   if (name == "gif") return VideoFormat::Gif;
   return VideoFormat::None;
+}
+
+// How an option's value is read into the options; false with a one-line reason.
+using Setter = bool (*)(RenderOptions* o, const std::string& name, const std::string& value,
+                        std::string* error);
+
+template <auto field>
+bool setFlag(RenderOptions* o, const std::string&, const std::string&, std::string*) {
+  o->*field = true;
+  return true;
+}
+
+template <auto field, int64_t low, int64_t high>
+bool setCount(RenderOptions* o, const std::string& name, const std::string& value,
+              std::string* error) {
+  int64_t count = 0;
+  if (!parseCount(value, low, high, &count)) {
+    *error = name + " '" + value + "': expected a whole number from " + std::to_string(low) +
+             " to " + std::to_string(high);
+    return false;
+  }
+  o->*field = static_cast<std::remove_reference_t<decltype(o->*field)>>(count);
+  return true;
+}
+
+template <auto width, auto height>
+bool setSize(RenderOptions* o, const std::string& name, const std::string& value,
+             std::string* error) {
+  if (parseSize(value, &(o->*width), &(o->*height))) return true;
+  *error = name + " '" + value + "': expected WxH, each from 1 to 32768";
+  return false;
+}
+
+template <auto field>
+bool setPath(RenderOptions* o, const std::string& name, const std::string& value,
+             std::string* error) {
+  o->*field = value;
+  if (value.empty()) *error = name + " needs a file name";
+  return !value.empty();
+}
+
+bool setPattern(RenderOptions* o, const std::string&, const std::string& value,
+                std::string* error) {
+  o->png = true;
+  return o->pngPattern.Parse(value, error);
+}
+
+bool setFormat(RenderOptions* o, const std::string&, const std::string& value,
+               std::string* error) {
+  o->videoFormat = formatNamed(value);
+  if (o->videoFormat == VideoFormat::None)
+    *error = "--format '" + value + "': expected mp4, webm, mkv or gif";
+  return o->videoFormat != VideoFormat::None;
+}
+
+bool setSeed(RenderOptions* o, const std::string&, const std::string& value, std::string* error) {
+  if (parseSeed(value.c_str(), &o->seed)) return true;
+  *error = "--seed '" + value + "': expected a whole number from 0 to 4294967295 or random";
+  return false;
+}
+
+// One option. An option that belongs to another (its `of`) is refused without it.
+struct OptionRow {
+  const char* name;
+  const char* argument;  // null: a flag
+  const char* words;     // its text in --help and the manual page
+  const char* of;        // the option it belongs to, or null
+  Setter set;
+};
+
+using O = RenderOptions;
+const OptionRow kOptions[] = {
+    {"--size", "WxH", "surface size in pixels, each 1..32768 (default 512x512)", nullptr,
+     setSize<&O::width, &O::height>},
+    {"--frames", "N", "number of frames (default 100)", nullptr,
+     setCount<&O::frames, 0, 1000000000>},
+    {"--state", "FILE",
+     "JSON lines of the discs: frame 0 after set-up, then every K-th frame and the last; floats "
+     "and colours as 8 hex digits of their bits",
+     nullptr, setPath<&O::statePath>},
+    {"--state-every", "K", "(default 1)", "--state", setCount<&O::stateEvery, 1, 1000000000>},
+    {"--hash", nullptr, "print 'frame K fnv1a64 HHHHHHHHHHHHHHHH' of the pixels after each frame",
+     nullptr, setFlag<&O::hash>},
+    {"--png", "PATTERN",
+     "write every K-th frame as an RGB PNG; PATTERN holds one frame-number field in its file "
+     "name, e.g. out/frame-%04d.png",
+     nullptr, setPattern},
+    {"--png-every", "K", "(default 1)", "--png", setCount<&O::pngEvery, 1, 1000000000>},
+    {"--metrics", "FILE",
+     "CSV, one row per frame: coverage of the surface, overlapping pairs, largest overlap "
+     "relative to the two radii, mean radius in pixels",
+     nullptr, setPath<&O::metricsPath>},
+    {"--video", "FILE",
+     "write every K-th frame into one video, by the extension: .mp4 H.264 (yuv420p, even "
+     "sizes), .webm VP9, .mkv lossless FFV1 in RGB, .gif with a palette made from the first "
+     "frame",
+     nullptr, setPath<&O::videoPath>},
+    {"--format", "NAME",
+     "the video's format whatever the name: mp4, webm, mkv or gif; --video - without it writes "
+     "mkv",
+     "--video", setFormat},
+    {"--fps", "N", "playback rate, 1..240 (default 60; 50 for gif, at most 50)", "--video",
+     setCount<&O::fps, 1, 240>},
+    {"--video-every", "K", "(default 1)", "--video", setCount<&O::videoEvery, 1, 1000000000>},
+    {"--video-size", "WxH", "scale the video down to WxH (default the surface size)", "--video",
+     setSize<&O::videoWidth, &O::videoHeight>},
+    {"--seed", "N|random",
+     "another layout: N from 0 to 4294967295 (1, the default, is the program's own); random "
+     "picks one and prints it on stderr. --state then records it in its first line",
+     nullptr, setSeed},
+    {"--quiet", nullptr, "no progress line on a terminal", nullptr, setFlag<&O::quiet>},
+    {"--version", nullptr, "print the version", nullptr, setFlag<&O::version>},
+    {"--help", nullptr, "this text", nullptr, setFlag<&O::help>},
+};
+
+const OptionRow* optionNamed(const std::string& name) {
+  for (const OptionRow& row : kOptions)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+// The help lines of one option: the term, then its words wrapped to the width of the text.
+void appendUsage(std::string* text, const OptionRow& row) {
+  constexpr size_t kWordsColumn = 22, kWidth = 80;  // a terminal's width
+  std::string line = std::string("  ") + row.name + (row.argument ? " " : "") +
+                     (row.argument ? row.argument : "");
+  const char* words = row.words;
+  while (*words) {
+    const char* end = std::strchr(words, ' ');
+    const size_t length = end ? static_cast<size_t>(end - words) : std::strlen(words);
+    if (line.size() > kWordsColumn && line.size() + 1 + length > kWidth) {
+      *text += line + "\n";
+      line.clear();
+    }
+    line.resize(std::max(line.size() + (line.size() >= kWordsColumn ? 1 : 0), kWordsColumn), ' ');
+    line.append(words, length);
+    words += length + (end ? 1 : 0);
+  }
+  *text += line + "\n";
 }
 
 // The video is the surface or smaller; H.264 in 4:2:0 needs even sides.
@@ -135,7 +228,92 @@ bool stdoutTakenOnce(const RenderOptions& o, std::string* error) {
   return false;
 }
 
+// Where an output leads, checked without creating or truncating anything; the reason when it
+// cannot be written.
+bool locate(const char* option, const std::string& path, OutputPlace* place, std::string* error) {
+  std::string why;
+  if (locateOutput(path, place, &why)) return true;
+  *error = std::string(option) + ": cannot write '" + path + "': " + why;
+  return false;
+}
+
+bool writesPng(const RenderOptions& o, int64_t frame) {
+  return frame >= 1 && frame <= o.frames && frame % o.pngEvery == 0;
+}
+
+// The PNG files a run writes: the folder of those to come must take files, every one that
+// exists already must be writable, and none may be the file of another output or of another
+// frame.
+bool pngsWritable(const RenderOptions& o, PlaceSet* places, std::string* error) {
+  OutputPlace place;
+  if (!locate("--png", o.pngPattern.Name(o.pngEvery), &place, error)) return false;
+  const dev_t device = place.folderDevice;
+  const ino_t inode = place.folderInode;
+  const std::string first = o.pngPattern.Name(0);
+  const size_t slash = first.rfind('/');
+  const std::string lead = slash == std::string::npos ? "" : first.substr(0, slash + 1);
+  // Whether a place is the name of a frame's PNG, other than that of frame `own`.
+  auto otherFrame = [&](const OutputPlace& p, int64_t own, std::string* name) {
+    int64_t frame = 0;
+    *name = lead + p.entry;
+    return p.kind != OutputPlace::Kind::InPlace && p.folderDevice == device &&
+           p.folderInode == inode && o.pngPattern.Frame(*name, &frame) && writesPng(o, frame) &&
+           frame != own;
+  };
+  for (const auto& [label, other] : places->Places()) {
+    std::string name;
+    if (!otherFrame(other, 0, &name)) continue;
+    *error = label + " and --png '" + name + "' lead to the same file";
+    return false;
+  }
+  DIR* folder = opendir(lead.empty() ? "." : lead.c_str());
+  bool ok = true;
+  for (struct dirent* e; ok && folder && (e = readdir(folder));) {
+    const std::string name = lead + e->d_name;
+    int64_t frame = 0;
+    if (!o.pngPattern.Frame(name, &frame) || !writesPng(o, frame)) continue;
+    const std::string label = "--png '" + name + "'";
+    std::string to;
+    ok = locate("--png", name, &place, error) && places->Add(label, place, error);
+    if (ok && otherFrame(place, frame, &to)) {
+      *error = label + " and --png '" + to + "' lead to the same file";
+      ok = false;
+    }
+  }
+  if (folder) closedir(folder);
+  return ok;
+}
+
+// Every output must be writable before the first frame, so a bad path writes nothing, and no
+// two may lead to the same file, where one would overwrite the other.
+bool outputsWritable(const RenderOptions& o, std::string* error) {
+  PlaceSet places;
+  OutputPlace place;
+  if (writesStandardOutput(o) && locateDescriptor(STDOUT_FILENO, &place) &&
+      !places.Add("standard output", place, error))
+    return false;
+  const std::pair<const char*, const std::string*> paths[] = {
+      {"--state", &o.statePath}, {"--metrics", &o.metricsPath}, {"--video", &o.videoPath}};
+  for (const auto& [option, path] : paths) {
+    if (path->empty() || *path == "-") continue;
+    if (!locate(option, *path, &place, error) ||
+        !places.Add(std::string(option) + " '" + *path + "'", place, error))
+      return false;
+  }
+  return !o.png || pngsWritable(o, &places, error);
+}
+
 }  // namespace
+
+std::string renderUsage() {
+  std::string text =
+      "usage: orbwick-render [options]\n"
+      "Runs the disc-packing animation without a window, frame by frame as the program does.\n"
+      "An output named - is standard output. Every file appears under its name only when "
+      "whole.\n";
+  for (const OptionRow& row : kOptions) appendUsage(&text, row);
+  return text;
+}
 
 bool FramePattern::Parse(const std::string& text, std::string* error) {
   *this = FramePattern();
@@ -190,6 +368,28 @@ std::string FramePattern::Name(int64_t frame) const {
   return prefix + number + suffix;
 }
 
+bool FramePattern::Frame(const std::string& name, int64_t* frame) const {
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string field = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t first = field.find_first_not_of(' '), last = field.find_last_not_of(' ');
+  if (first == std::string::npos || last - first + 1 > 10) return false;
+  int64_t number = 0;
+  for (size_t i = first; i <= last; ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+    number = number * 10 + (field[i] - '0');
+  }
+  // Only the text Name gives the number is that frame's name.
+  if (Name(number) != name) return false;
+  *frame = number;
+  return true;
+}
+
+bool writesStandardOutput(const RenderOptions& o) {
+  return o.hash || o.statePath == "-" || o.metricsPath == "-" || o.videoPath == "-";
+}
+
 VideoFormat videoFormatOfName(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
@@ -201,8 +401,7 @@ VideoFormat videoFormatOfName(const std::string& path) {
 
 bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* error) {
   RenderOptions o;
-  bool fpsGiven = false;
-  std::string formatName;
+  std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i], value;
     const size_t equals = name.find('=');
@@ -211,100 +410,55 @@ bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* er
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    bool* flag = name == "--help"      ? &o.help
-                 : name == "--hash"    ? &o.hash
-                 : name == "--quiet"   ? &o.quiet
-                 : name == "--version" ? &o.version
-                                       : nullptr;
-    if (flag) {
-      if (inlineValue) {
-        *error = name + " takes no value";
-        return false;
-      }
-      *flag = true;
-      continue;
-    }
-    const bool known = name == "--size" || name == "--frames" || name == "--state" ||
-                       name == "--state-every" || name == "--png" || name == "--png-every" ||
-                       name == "--metrics" || name == "--video" || name == "--format" ||
-                       name == "--fps" || name == "--video-every" || name == "--video-size" ||
-                       name == "--seed";
-    if (!known) {
+    const OptionRow* row = optionNamed(name);
+    if (!row) {
       *error = "unknown option '" + name + "' (see --help)";
       return false;
     }
-    if (!inlineValue) {
+    // A second value would silently replace the first.
+    if (!given.insert(name).second) {
+      *error = name + " is given twice";
+      return false;
+    }
+    if (!row->argument && inlineValue) {
+      *error = name + " takes no value";
+      return false;
+    }
+    if (row->argument && !inlineValue) {
       if (i + 1 >= argc) {
         *error = name + " needs a value";
         return false;
       }
       value = argv[++i];
     }
-    bool good = true;
-    if (name == "--size" || name == "--video-size") {
-      const bool video = name == "--video-size";
-      good = parseSize(value, video ? &o.videoWidth : &o.width, video ? &o.videoHeight : &o.height);
-      if (!good) *error = name + " '" + value + "': expected WxH, each from 1 to 32768";
-    } else if (name == "--frames") {
-      good = parseCount(value, 0, 1000000000, &o.frames);
-      if (!good) *error = "--frames '" + value + "': expected a whole number from 0 to 1000000000";
-    } else if (name == "--state-every" || name == "--png-every" || name == "--video-every") {
-      int64_t* every = name == "--state-every" ? &o.stateEvery
-                       : name == "--png-every" ? &o.pngEvery
-                                               : &o.videoEvery;
-      good = parseCount(value, 1, 1000000000, every);
-      if (!good) *error = name + " '" + value + "': expected a whole number from 1 to 1000000000";
-    } else if (name == "--fps") {
-      int64_t fps = 0;
-      good = parseCount(value, 1, 240, &fps);
-      o.fps = static_cast<int32_t>(fps);
-      fpsGiven = true;
-      if (!good) *error = "--fps '" + value + "': expected a whole number from 1 to 240";
-    } else if (name == "--format") {
-      formatName = value;
-      good = formatNamed(value) != VideoFormat::None;
-      if (!good) *error = "--format '" + value + "': expected mp4, webm, mkv or gif";
-    } else if (name == "--seed") {
-      good = parseSeed(value.c_str(), &o.seed);
-      if (!good)
-        *error = "--seed '" + value + "': expected a whole number from 0 to 4294967295 or random";
-    } else if (name == "--png") {
-      good = o.pngPattern.Parse(value, error);
-      o.png = true;
-    } else {
-      good = !value.empty();
-      if (!good) *error = name + " needs a file name";
-      (name == "--state" ? o.statePath : name == "--metrics" ? o.metricsPath : o.videoPath) = value;
-    }
-    if (!good) return false;
+    if (!row->set(&o, name, value, error)) return false;
   }
-  if (!o.videoPath.empty() || !formatName.empty()) {
-    if (o.videoPath.empty()) {
-      *error = "--format names the format of a --video output";
+  // An option that sets something of an output that is not asked for would do nothing.
+  for (const OptionRow& row : kOptions) {
+    if (row.of && given.count(row.name) && !given.count(row.of)) {
+      *error = std::string(row.name) + " is for " + row.of + ", which is not given";
       return false;
     }
-    o.videoFormat = !formatName.empty() ? formatNamed(formatName)
-                    : o.videoPath == "-" ? VideoFormat::Matroska
-                                         : videoFormatOfName(o.videoPath);
+  }
+  if (!o.videoPath.empty()) {
+    if (o.videoFormat == VideoFormat::None)
+      o.videoFormat = o.videoPath == "-" ? VideoFormat::Matroska : videoFormatOfName(o.videoPath);
     if (o.videoFormat == VideoFormat::None) {
       *error = "--video '" + o.videoPath +
                "': name it .mp4, .webm, .mkv or .gif, or give --format";
       return false;
     }
-    if (!videoSizeFits(&o, error) || !videoRateFits(&o, fpsGiven, error)) return false;
-  }
-  if (!stdoutTakenOnce(o, error)) return false;
-  // Every output must be writable before the first frame, so a bad path writes nothing.
-  for (const std::string* path : {&o.statePath, &o.metricsPath, &o.videoPath}) {
-    if (!path->empty() && *path != "-" && !writable(*path)) {
-      *error = "cannot write '" + *path + "'";
+    if (!videoSizeFits(&o, error) || !videoRateFits(&o, given.count("--fps") != 0, error))
+      return false;
+    // No format holds a video of no frames that players take, so none is made.
+    if (o.frames / o.videoEvery == 0) {
+      *error = "--video '" + o.videoPath + "' would hold no frames (--frames " +
+               std::to_string(o.frames) + ", --video-every " + std::to_string(o.videoEvery) + ")";
       return false;
     }
   }
-  if (o.png && !writable(o.pngPattern.Name(o.pngEvery))) {
-    *error = "cannot write PNG files like '" + o.pngPattern.Name(o.pngEvery) + "'";
-    return false;
-  }
+  if (!stdoutTakenOnce(o, error)) return false;
+  if (!outputsWritable(o, error)) return false;
   *options = o;
   return true;
 }

@@ -20,6 +20,8 @@ struct FramePattern {
   // False, with a one-line reason, unless text has exactly one integer field in its file name.
   bool Parse(const std::string& text, std::string* error);
   std::string Name(int64_t frame) const;
+  // The frame whose Name is name; false when name is no frame's.
+  bool Frame(const std::string& name, int64_t* frame) const;
 };
 
 // The containers and codecs --video writes: H.264 in MP4, VP9 in WebM, lossless FFV1 in
@@ -53,7 +55,11 @@ struct RenderOptions {
 // that cannot be written.
 bool parseOptions(int argc, char** argv, RenderOptions* options, std::string* error);
 
+// Whether the run writes to standard output: the hashes, or an output named -.
+bool writesStandardOutput(const RenderOptions& o);
+
 // The format a video file name asks for by its extension; None when it names none of them.
 VideoFormat videoFormatOfName(const std::string& path);
 
-extern const char* const kRenderUsage;
+// The text of --help, made from the table of options.
+std::string renderUsage();

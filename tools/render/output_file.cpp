@@ -1,16 +1,41 @@
 // Outputs written beside their names and renamed when whole.
 #include "tools/render/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <cstdint>
+
+#include "tools/render/output_place.h"
+#include "tools/render/temporaries.h"
 
 namespace {
+
+// Six letters for a temporary's name, different in each call and each process; a name taken
+// already is tried again.
+std::string sixLetters() {
+  static uint64_t state = 0;
+  if (!state) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
+            (static_cast<uint64_t>(getpid()) << 40) ^ 0x9E3779B97F4A7C15ull;
+  }
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string letters;
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    letters += kLetters[state % (sizeof kLetters - 1)];
+  }
+  return letters;
+}
 
 // The permissions a plain open would give a new file: 0666 less the process's umask.
 mode_t newFileMode() {
@@ -24,13 +49,6 @@ mode_t newFileMode() {
 
 }  // namespace
 
-std::string outputTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
 bool OutputFile::Open(const std::string& path, std::string* error) {
   Abandon();
   path_ = path;
@@ -39,24 +57,43 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     stream_ = stdout;
     return true;
   }
-  target_ = outputTarget(path);
-  struct stat st;
-  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  OutputPlace place;
+  std::string why;
+  if (!locateOutput(path, &place, &why)) {
+    *error = "cannot write " + Shown() + ": " + why;
+    return false;
+  }
+  target_ = place.target;
+  if (place.kind == OutputPlace::Kind::InPlace) {
     writing_ = target_;
     stream_ = std::fopen(target_.c_str(), "wb");
   } else {
-    const size_t slash = target_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    const std::string pattern = dir + "." + base + ".XXXXXX";
-    std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
-    const int fd = mkstemp(name.data());
+    // The name is published before the file exists, so that a signal finds every file made.
+    const std::string stem = folderOf(target_) + "/." + place.entry + ".";
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+      writing_ = stem + sixLetters();
+      slot_ = publishTemporary(writing_.c_str());
+      if (slot_ < 0) {
+        errno = EMFILE;
+        break;
+      }
+      fd = open(writing_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) break;
+      const int failure = errno;
+      withdrawTemporary(slot_);
+      slot_ = -1;
+      errno = failure;
+      if (failure != EEXIST) break;
+    }
     if (fd >= 0) {
-      writing_ = name.data();
       renamed_ = true;
-      fchmod(fd, newFileMode());
+      // A file replaced keeps its permissions; a new one gets what a plain open would give.
+      fchmod(fd, place.kind == OutputPlace::Kind::Replace ? place.mode : newFileMode());
       stream_ = fdopen(fd, "wb");
       if (!stream_) close(fd);
+    } else {
+      writing_.clear();
     }
   }
   if (stream_) return true;
@@ -83,6 +120,8 @@ bool OutputFile::Commit(std::string* error) {
   stream_ = nullptr;
   if (std::fclose(stream) != 0) return Failed(error);
   if (renamed_ && std::rename(writing_.c_str(), target_.c_str()) != 0) return Failed(error);
+  withdrawTemporary(slot_);
+  slot_ = -1;
   renamed_ = false;
   writing_.clear();
   return true;
@@ -98,6 +137,8 @@ void OutputFile::Abandon() {
   if (stream_ && !standardOutput_) std::fclose(stream_);
   stream_ = nullptr;
   if (renamed_) unlink(writing_.c_str());
+  withdrawTemporary(slot_);
+  slot_ = -1;
   renamed_ = false;
   writing_.clear();
   standardOutput_ = false;

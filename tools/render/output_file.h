@@ -1,7 +1,8 @@
 // An output of orbwick-render that appears under its name only when whole: it is written under a
-// temporary name beside the final one and renamed once closed without error, so a failed or
-// interrupted run never leaves a truncated file passing for a whole one. The name "-" is standard
-// output; a device or a pipe is written in place.
+// temporary name beside the final one (a dot, the name, a dot and six letters) and renamed once
+// closed without error, so a failed or interrupted run never leaves a truncated file passing for
+// a whole one; a signal that ends the tool removes the temporary (see temporaries.h). The name
+// "-" is standard output; a device or a pipe is written in place.
 #pragma once
 
 #include <cstdio>
@@ -14,7 +15,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { Abandon(); }
 
-  // False with a one-line reason when the temporary file cannot be made.
+  // False with a one-line reason when path cannot be written (see locateOutput) or the
+  // temporary file cannot be made.
   bool Open(const std::string& path, std::string* error);
   FILE* Stream() const { return stream_; }
   // The name under which another writer (FFmpeg) writes the data: the temporary file or the
@@ -38,15 +40,13 @@ class OutputFile {
   bool Failed(std::string* error);  // "writing NAME failed: reason", the temporary removed
 
   std::string path_;     // as given
-  std::string target_;   // the file the name leads to (a symbolic link followed)
+  std::string target_;   // the file the name leads to (symbolic links followed)
   std::string writing_;  // the temporary, the device, or empty for standard output
   FILE* stream_ = nullptr;
   bool standardOutput_ = false;
   bool renamed_ = false;  // written beside the target, renamed by Commit
+  int slot_ = -1;         // the temporary's published slot (see temporaries.h)
 };
-
-// The file path leads to: the target of a symbolic link, else path itself.
-std::string outputTarget(const std::string& path);
 
 // Writes a whole file through an OutputFile: opens it, lets write fill the stream, commits.
 // False with a one-line reason, and nothing under the name.

@@ -2,7 +2,6 @@
 #include "tools/render/video.h"
 
 #include <cstring>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,13 +48,12 @@ struct VideoEncoder::Codec {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  SwsContext* scaler = nullptr;  // null when the frames go in as they are
-  std::vector<uint32_t> scaled;  // a GIF's frame at the video's size, before its palette
+  SwsContext* converter = nullptr;  // to Y'CbCr; null when the frames go in as they are
   MedianCutPalette palette;
   bool paletteMade = false;
 
   ~Codec() {
-    sws_freeContext(scaler);
+    sws_freeContext(converter);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&encoder);
@@ -67,7 +65,7 @@ struct VideoEncoder::Codec {
   int Open(const std::string& url, std::string* what);
   // Sends a frame (null: the end) to the encoder and writes the packets it gives back.
   int Send(const AVFrame* picture);
-  // The source frame in the encoder's frame: scaled, converted, or given its palette.
+  // The frame in the encoder's frame: converted, copied, or given its palette.
   void Fill(const uint32_t* pixels);
 };
 
@@ -119,19 +117,15 @@ int VideoEncoder::Codec::Open(const std::string& url, std::string* what) {
   frame->height = s.height;
   r = av_frame_get_buffer(frame, 0);
   if (r < 0) return r;
-  const bool resized = s.width != s.sourceWidth || s.height != s.sourceHeight;
-  if (resized || yuv) {
-    const AVPixelFormat to = kind->format == VideoFormat::Gif ? AV_PIX_FMT_BGR0 : kind->pixels;
-    // Area averaging when scaling down; full-resolution colour before it is subsampled.
-    scaler =
-        sws_getContext(s.sourceWidth, s.sourceHeight, AV_PIX_FMT_BGR0, s.width, s.height, to,
+  if (yuv) {
+    // Full-resolution colour before it is subsampled.
+    converter =
+        sws_getContext(s.width, s.height, AV_PIX_FMT_BGR0, s.width, s.height, kind->pixels,
                        SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-    if (!scaler) return AVERROR(ENOMEM);
+    if (!converter) return AVERROR(ENOMEM);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    if (yuv) sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
-  if (kind->format == VideoFormat::Gif)
-    scaled.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
 
   *what = "cannot write the video";
   if (!(container->oformat->flags & AVFMT_NOFILE)) {
@@ -152,30 +146,22 @@ int VideoEncoder::Codec::Open(const std::string& url, std::string* what) {
 void VideoEncoder::Codec::Fill(const uint32_t* pixels) {
   const uint8_t* const source[4] = {reinterpret_cast<const uint8_t*>(pixels), nullptr, nullptr,
                                     nullptr};
-  const int sourceStride[4] = {4 * settings.sourceWidth, 0, 0, 0};
+  const int sourceStride[4] = {4 * settings.width, 0, 0, 0};
   if (kind->format == VideoFormat::Gif) {
-    const uint32_t* words = pixels;
-    if (scaler) {
-      uint8_t* const target[4] = {reinterpret_cast<uint8_t*>(scaled.data()), nullptr, nullptr,
-                                  nullptr};
-      const int targetStride[4] = {4 * settings.width, 0, 0, 0};
-      sws_scale(scaler, source, sourceStride, 0, settings.sourceHeight, target, targetStride);
-      words = scaled.data();
-    }
     const size_t count = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height);
-    if (!paletteMade) palette.Build(words, count);
+    if (!paletteMade) palette.Build(pixels, count);
     paletteMade = true;
     for (int32_t y = 0; y < settings.height; ++y) {
       uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-      const uint32_t* from = words + static_cast<size_t>(y) * static_cast<size_t>(settings.width);
+      const uint32_t* from = pixels + static_cast<size_t>(y) * static_cast<size_t>(settings.width);
       for (int32_t x = 0; x < settings.width; ++x) row[x] = palette.Nearest(from[x]);
     }
     std::memcpy(frame->data[1], palette.Entries(), AVPALETTE_SIZE);
-  } else if (scaler) {
-    sws_scale(scaler, source, sourceStride, 0, settings.sourceHeight, frame->data, frame->linesize);
+  } else if (converter) {
+    sws_scale(converter, source, sourceStride, 0, settings.height, frame->data, frame->linesize);
   } else {
     av_image_copy_plane(frame->data[0], frame->linesize[0], source[0], sourceStride[0],
-                        sourceStride[0], settings.sourceHeight);
+                        sourceStride[0], settings.height);
   }
 }
 

@@ -1,6 +1,6 @@
-// The video orbwick-render writes through FFmpeg's libraries: frames of 0xAARRGGBB words, the
-// surface's size, scaled to the video's size and coded as the format asks (H.264 in yuv420p in
-// MP4, VP9 in WebM, FFV1 in RGB in Matroska, GIF with a median-cut palette of the first frame).
+// The video orbwick-render writes through FFmpeg's libraries: frames of 0xAARRGGBB words of the
+// video's size (scaled already, see frame_scaler.h), coded as the format asks (H.264 in yuv420p
+// in MP4, VP9 in WebM, FFV1 in RGB in Matroska, GIF with a median-cut palette of the first frame).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,7 @@
 
 struct VideoSettings {
   VideoFormat format = VideoFormat::None;
-  int32_t sourceWidth = 0, sourceHeight = 0;  // the frames given to Add
-  int32_t width = 0, height = 0;              // the video's
+  int32_t width = 0, height = 0;  // the video's, and that of the frames given to Add
   int32_t fps = 60;
   bool streamed = false;  // the output cannot seek (standard output): the container says so
 };
@@ -25,7 +24,7 @@ class VideoEncoder {
                                             const std::string& writingName, std::string* error);
   ~VideoEncoder();  // frees everything; a container not finished is left unfinished
 
-  // Codes one frame of sourceWidth x sourceHeight words, rows top first with no gaps.
+  // Codes one frame of width x height words, rows top first with no gaps.
   bool Add(const uint32_t* pixels, std::string* error);
   // Codes the frames the encoder still holds and finishes the container.
   bool Finish(std::string* error);
