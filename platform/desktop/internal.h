@@ -1,5 +1,6 @@
-// Shared by the files of the desktop model: the window records, the queue's entry points, the
-// device contexts of windows, and the last error with its detail.
+// Shared by the files of the desktop model: the window records, the queue's entry points and its
+// waits, the pace of presents, the device contexts of windows, and the last error with its
+// detail.
 #pragma once
 
 #include <cstdint>
