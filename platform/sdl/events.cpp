@@ -244,6 +244,7 @@ void noteProgress() { progress = progress + 1; }
 
 void noteDisplayConnection(int fd) {
   displayConnection = fd;
+  if (fd < 0) displayServer = 0;
   ucred peer = {};
   socklen_t size = sizeof peer;
   // A display reached over a network has no process here: then only the two seconds count.

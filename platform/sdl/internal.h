@@ -83,8 +83,9 @@ SDL_Window* attachForeignWindow(uint64_t systemId, std::string* problem);
 bool nextEvent(PlEvent* event, uint32_t timeoutMs);
 // A sign of life for the deadline a termination signal set: the program still gets on.
 void noteProgress();
-// The connection to the display server (X11 or Wayland): a local server's process is noted, so
-// that a termination signal can tell a stopped server from a busy one.
+// The connection to the display server (X11 or Wayland), which waits for events sleep on: a
+// local server's process is noted, so that a termination signal can tell a stopped server from a
+// busy one. -1: the connection is closed.
 void noteDisplayConnection(int fd);
 // Calls off the deadline a termination signal set: nothing waits on the display any more.
 void endSignalDeadline();
