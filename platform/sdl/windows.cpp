@@ -23,7 +23,7 @@ struct Window {
   unsigned long xWindow;  // the X11 window; 0 on other drivers
   bool foreign;           // another program's window
   bool obscured;          // wholly covered by other windows, as the X server last told
-  PlRect windowed;        // the outer rectangle before fullscreen
+  SDL_Rect windowed;      // the client's place and size before fullscreen
 };
 std::map<PlWindow, Window> windows;
 
@@ -124,7 +124,7 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
     return false;
   }
   windows[handle] =
-      Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl), false, false, o};
+      Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl), false, false, {}};
   watchWaylandWindow(sdl);
   return true;
 }
@@ -140,21 +140,26 @@ void destroyWindow(PlWindow handle) {
 void showWindow(PlWindow handle, PlShow how) {
   Window* w = find(handle);
   if (!w || w->foreign) return;
+  SDL_Rect& before = w->windowed;
   if (how == PlShow::Fullscreen) {
     // The desktop's own mode: the window covers its screen, nothing else changes.
-    if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) w->windowed = frame(handle).outer;
+    if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) {
+      SDL_GetWindowPosition(w->sdl, &before.x, &before.y);
+      SDL_GetWindowSize(w->sdl, &before.w, &before.h);
+    }
     SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   if (how == PlShow::Windowed) {
     if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) return;
     SDL_SetWindowFullscreen(w->sdl, 0);
-    // A window manager puts the window back where it was; without one it is put back here.
-    const PlRect now = frame(handle).outer;
-    if (now.right - now.left != w->windowed.right - w->windowed.left ||
-        now.bottom - now.top != w->windowed.bottom - w->windowed.top) {
-      w->outer = w->windowed;
-      placeInOuter(w, bordersOf(w));
+    // A window manager puts the client back where it was, in its own time; without one it stays
+    // as large as the screen. Asking for the client it had is right in both cases.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    if (width != before.w || height != before.h) {
+      SDL_SetWindowSize(w->sdl, before.w, before.h);
+      SDL_SetWindowPosition(w->sdl, before.x, before.y);
     }
     return;
   }
