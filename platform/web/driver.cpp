@@ -30,9 +30,13 @@ void* loopContext = nullptr;
 bool open(std::string*) { return true; }
 void close() { canvasWindow = nullptr; }
 // The refresh rate is the page's own: its refresh runs the passes, so none is told here.
-PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0}; }
+PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }
 
-bool createWindow(PlWindow window, const PlWindowSpec&, std::string* problem) {
+bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem) {
+  if (spec.foreign) {
+    *problem = "A page has no windows of other programs.";
+    return false;
+  }
   if (canvasWindow) {
     *problem = "The page has one canvas, and a window is shown on it already.";
     return false;
@@ -44,12 +48,16 @@ bool createWindow(PlWindow window, const PlWindowSpec&, std::string* problem) {
 void destroyWindow(PlWindow window) {
   if (window == canvasWindow) canvasWindow = nullptr;
 }
+// The page lays the canvas out: it is not shown, hidden, placed or made fullscreen from here.
 void showWindow(PlWindow, PlShow) {}
-void placeWindow(PlWindow, const PlRect&) {}  // the page lays the canvas out
+void placeWindow(PlWindow, const PlRect&) {}
 
+// Hidden while the page cannot be seen. Its presents keep the display's pace by themselves: the
+// page runs one pass per refresh.
 PlFrame frame(PlWindow window) {
-  if (window != canvasWindow) return PlFrame{PlRect{0, 0, 0, 0}, 0, 0};
-  return PlFrame{PlRect{0, 0, toldWidth, toldHeight}, toldWidth, toldHeight};
+  if (window != canvasWindow) return PlFrame{PlRect{0, 0, 0, 0}, 0, 0, true, false};
+  return PlFrame{PlRect{0, 0, toldWidth, toldHeight}, toldWidth, toldHeight, shellHidden() != 0,
+                 true};
 }
 
 // Events never wait: the page gets control back at the end of every pass. The one event of a

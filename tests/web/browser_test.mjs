@@ -1,11 +1,12 @@
 // The page in a real browser: headless Chromium loads it from a local server, and the test reads
 // back what the page shows (the canvas's getImageData, never the module's memory). Its red,
 // green and blue must equal native orbwick-render's frame, pixel for pixel, at a square and an
-// odd size; the canvas follows a viewport resize and then shows the frame at the new size; it
-// is drawn opaque; paced, each display refresh runs one pass, unpaced several; without
-// WebAssembly the page is one line of text.
+// odd size, and for another layout (seed=N) as native's --seed N; the canvas follows a viewport
+// resize and then shows the frame at the new size; it is drawn opaque; paced, each display
+// refresh runs one pass, unpaced several; without WebAssembly the page is one line of text.
 // Usage: node tests/web/browser_test.mjs PAGE_FOLDER NATIVE_FRAMES_FOLDER
-//   NATIVE_FRAMES_FOLDER holds WxH-N.png: orbwick-render's frame N at WxH.
+//   NATIVE_FRAMES_FOLDER holds WxH-N.png (orbwick-render's frame N at WxH) and seedS-WxH-N.png
+//   (the same with --seed S).
 import path from 'node:path';
 
 import {launch, readPng, serve} from './chromium.mjs';
@@ -24,9 +25,10 @@ function check(name, ok, detail = '') {
   }
 }
 
-// The canvas's pixels against the native frame: same size, every alpha 255, the same RGB.
-function compareWithNative(name, shown, width, height, frame) {
-  const native = readPng(path.join(framesFolder, `${width}x${height}-${frame}.png`));
+// The canvas's pixels against the native frame (of `layout`: '' for the first layout, or
+// 'seedN-'): same size, every alpha 255, the same RGB.
+function compareWithNative(name, shown, width, height, frame, layout = '') {
+  const native = readPng(path.join(framesFolder, `${layout}${width}x${height}-${frame}.png`));
   check(`${name}: the canvas is ${width}x${height}`,
         shown.width === width && shown.height === height, `${shown.width}x${shown.height}`);
   if (shown.width !== native.width || shown.height !== native.height) return;
@@ -49,19 +51,20 @@ function compareWithNative(name, shown, width, height, frame) {
         `${[...native.rgb.subarray(3 * first, 3 * first + 3)]}`);
 }
 
-async function sizedFrames(browser, server, width, height) {
-  const name = `size=${width}x${height}&frames=200`;
+async function sizedFrames(browser, server, width, height, frames = 200, seed = null) {
+  const name = `size=${width}x${height}&frames=${frames}${seed === null ? '' : '&seed=' + seed}`;
   const tab = await browser.page(900, 700);  // larger than the canvas: it must not be scaled
   await tab.open(`${server.url}?${name}`);
   check(`${name}: the title is "Orbwick"`, (await tab.evaluate('document.title')) === 'Orbwick');
   await tab.until('window.OrbwickPage && OrbwickPage.stopped', kWait);
-  check(`${name}: the page stopped after frame 200`,
-        (await tab.evaluate('OrbwickPage.frame')) === 200);
+  check(`${name}: the page stopped after frame ${frames}`,
+        (await tab.evaluate('OrbwickPage.frame')) === frames);
   const box = await tab.evaluate(`(() => { const r = document.getElementById('orbwick')
       .getBoundingClientRect(); return [r.width, r.height]; })()`);
   check(`${name}: the canvas takes ${width}x${height} CSS pixels`,
         box[0] === width && box[1] === height, box.join('x'));
-  compareWithNative(name, await tab.canvasPixels(), width, height, 200);
+  compareWithNative(name, await tab.canvasPixels(), width, height, frames,
+                    seed === null ? '' : `seed${seed}-`);
 }
 
 async function followsTheViewport(browser, server) {
@@ -123,6 +126,7 @@ const browser = await launch();
 try {
   await sizedFrames(browser, server, 512, 512);
   await sizedFrames(browser, server, 510, 487);
+  await sizedFrames(browser, server, 256, 256, 60, 7);
   await followsTheViewport(browser, server);
   await pacing(browser, server);
 } catch (e) {

@@ -13,4 +13,7 @@ for shot in 512x512-200 510x487-200 800x600-120; do
   n=${shot#*-}
   "$native" --size "$size" --frames "$n" --quiet --png "$frames/$size-%d.png" --png-every "$n"
 done
+# Another layout: seed 7 at 256x256, frame 60.
+"$native" --seed 7 --size 256x256 --frames 60 --quiet --png "$frames/seed7-256x256-%d.png" \
+  --png-every 60
 exec node tests/web/browser_test.mjs "$page" "$frames"
