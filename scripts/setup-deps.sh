@@ -9,7 +9,7 @@ build_pkgs="$window_pkgs libpng-dev libavformat-dev libavcodec-dev libswscale-de
 test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libxdamage-dev
   libgmp-dev xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git emscripten
-  chromium"
+  chromium iproute2"
 run_pkgs="libegl1 libgl1-mesa-dri"
 package_pkgs="dpkg-dev file"
 web_pkgs="cmake make emscripten"
