@@ -1,7 +1,7 @@
 // The web driver: a page's canvas, for the program compiled to WebAssembly. The page has one
 // window, the canvas, without a frame: its client is the canvas's size in CSS pixels, which the
 // page lays out, so the window is not placed or sized from here; a new canvas size comes as a
-// size event. A present puts the block's pixels on the canvas with full alpha (the bitmap's
+// size event, and the page's keys as key events. A present puts the block's pixels on the canvas with full alpha (the bitmap's
 // alpha byte is not the page's business). The clock is the page's performance.now(), and
 // nothing sleeps: the page's display refresh runs the main loop's passes (takeLoop), one per
 // refresh, so the loop never holds the page. A page has no outline fonts: faces are refused, as
@@ -48,8 +48,13 @@ bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* proble
 void destroyWindow(PlWindow window) {
   if (window == canvasWindow) canvasWindow = nullptr;
 }
-// The page lays the canvas out: it is not shown, hidden, placed or made fullscreen from here.
-void showWindow(PlWindow, PlShow) {}
+// The page lays the canvas out: it is not shown, hidden or placed from here. Fullscreen is the
+// canvas covering the screen, which the browser grants after a key of the page.
+void showWindow(PlWindow window, PlShow how) {
+  if (window != canvasWindow) return;
+  if (how == PlShow::Fullscreen) shellFullscreen(1);
+  if (how == PlShow::Windowed) shellFullscreen(0);
+}
 void placeWindow(PlWindow, const PlRect&) {}
 
 // Hidden while the page cannot be seen. Its presents keep the display's pace by themselves: the
@@ -60,18 +65,29 @@ PlFrame frame(PlWindow window) {
                  true};
 }
 
-// Events never wait: the page gets control back at the end of every pass. The one event of a
-// page is a new canvas size, which the window's frame tells from then on.
+// Events never wait: the page gets control back at the end of every pass. A page's events are
+// a new canvas size, which the window's frame tells from then on, and its keys.
 bool nextEvent(PlEvent* event, uint32_t) {
   if (!canvasWindow) return false;
+  *event = PlEvent{};
+  event->window = canvasWindow;
   int32_t width = 0, height = 0;
   shellCanvasSize(&width, &height);
-  if (width == toldWidth && height == toldHeight) return false;
-  toldWidth = width;
-  toldHeight = height;
-  *event = PlEvent{};
-  event->kind = PlEventKind::Size;
-  event->window = canvasWindow;
+  if (width != toldWidth || height != toldHeight) {
+    toldWidth = width;
+    toldHeight = height;
+    event->kind = PlEventKind::Size;
+    return true;
+  }
+  int32_t key = 0, flags = 0;
+  if (!shellNextKey(&key, &flags)) return false;
+  event->kind = PlEventKind::Key;
+  event->key = static_cast<uint32_t>(key);
+  event->down = (flags & kKeyDown) != 0;
+  event->repeat = (flags & kKeyRepeat) != 0;
+  event->alt = (flags & kKeyAlt) != 0;
+  event->control = (flags & kKeyControl) != 0;
+  event->shift = (flags & kKeyShift) != 0;
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The page's shell as the WebAssembly module calls it (page/shell_library.js, page/shell.js):
 // the canvas's size, showing a block of a picture on it, a line of text, the page's clock,
-// whether the page can be seen, and the start of the page's loop.
+// whether the page can be seen, fullscreen, the keys, and the start of the page's loop.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,12 @@ void shellMessage(const char* text);
 double shellNow();
 // Non-zero while the page cannot be seen (a hidden tab, a minimised window).
 int32_t shellHidden();
+// Makes the canvas cover the screen (non-zero), or brings it back into the page.
+void shellFullscreen(int32_t on);
+// The next key pressed or released on the page: its virtual-key code and kKey* flags; 0 when
+// none is waiting.
+int32_t shellNextKey(int32_t* key, int32_t* flags);
+enum : int32_t { kKeyDown = 1, kKeyRepeat = 2, kKeyAlt = 4, kKeyControl = 8, kKeyShift = 16 };
 // Starts the page's loop: from the next display refresh on, it calls orbwick_pass().
 void shellStart();
 }

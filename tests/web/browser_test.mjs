@@ -3,7 +3,8 @@
 // green and blue must equal native orbwick-render's frame, pixel for pixel, at a square and an
 // odd size, and for another layout (seed=N) as native's --seed N; the canvas follows a viewport
 // resize and then shows the frame at the new size; it is drawn opaque; paced, each display
-// refresh runs one pass, unpaced several; without WebAssembly the page is one line of text.
+// refresh runs one pass, unpaced several; Space pauses and resumes, F11 goes fullscreen and
+// back; without WebAssembly the page is one line of text.
 // Usage: node tests/web/browser_test.mjs PAGE_FOLDER NATIVE_FRAMES_FOLDER
 //   NATIVE_FRAMES_FOLDER holds WxH-N.png (orbwick-render's frame N at WxH) and seedS-WxH-N.png
 //   (the same with --seed S).
@@ -105,6 +106,47 @@ async function pacing(browser, server) {
   }
 }
 
+// The window's keys in the page: Space pauses (no frame comes) and resumes; F11 puts the canvas
+// on the whole screen (in headless Chromium, the viewport), where the picture takes its size,
+// and F11 again brings it back at the size asked for.
+async function keys(browser, server) {
+  const name = 'size=128x96, keys';
+  const tab = await browser.page(400, 300);
+  await tab.open(`${server.url}?size=128x96`);
+  await tab.until('window.OrbwickPage && OrbwickPage.frame >= 10', kWait);
+  await tab.press('Space', 0x20);
+  await new Promise((r) => setTimeout(r, 300));
+  const paused = await tab.evaluate('OrbwickPage.frame');
+  await new Promise((r) => setTimeout(r, 700));
+  const still = await tab.evaluate('OrbwickPage.frame');
+  check(`${name}: Space pauses`, still === paused, `frame ${paused}, then ${still}`);
+  await tab.press('Space', 0x20);
+  try {
+    await tab.until(`OrbwickPage.frame >= ${still + 10}`, 30);
+    check(`${name}: Space again resumes`, true);
+  } catch (e) {
+    check(`${name}: Space again resumes`, false, e.message);
+  }
+  const canvasSize = '[document.getElementById("orbwick").width, ' +
+                     'document.getElementById("orbwick").height]';
+  await tab.press('F11', 0x7A);
+  try {
+    await tab.until(`document.fullscreenElement && ${canvasSize}.join("x") === "400x300"`, 30);
+    check(`${name}: F11 shows the picture on the whole screen`, true);
+  } catch (e) {
+    check(`${name}: F11 shows the picture on the whole screen`, false,
+          `${(await tab.evaluate(canvasSize)).join('x')}: ${e.message}`);
+  }
+  await tab.press('F11', 0x7A);
+  try {
+    await tab.until(`!document.fullscreenElement && ${canvasSize}.join("x") === "128x96"`, 30);
+    check(`${name}: F11 again brings it back at 128x96`, true);
+  } catch (e) {
+    check(`${name}: F11 again brings it back at 128x96`, false,
+          `${(await tab.evaluate(canvasSize)).join('x')}: ${e.message}`);
+  }
+}
+
 // V8 without its compilers (--jitless, as locked-down browsers run it) has no WebAssembly.
 async function withoutWebAssembly(server) {
   const browser = await launch(['--js-flags=--jitless']);
@@ -129,6 +171,7 @@ try {
   await sizedFrames(browser, server, 256, 256, 60, 7);
   await followsTheViewport(browser, server);
   await pacing(browser, server);
+  await keys(browser, server);
 } catch (e) {
   check('the browser tests ran to their end', false, e.message);
 } finally {

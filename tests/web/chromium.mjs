@@ -109,6 +109,11 @@ export async function launch(extraFlags = []) {
           await call('Emulation.setDeviceMetricsOverride',
                      {width: w, height: h, deviceScaleFactor: 1, mobile: false});
         },
+        // Presses and releases a key: its code (KeyboardEvent.code) and Windows key code.
+        async press(code, keyCode) {
+          for (const type of ['keyDown', 'keyUp'])
+            await call('Input.dispatchKeyEvent', {type, code, windowsVirtualKeyCode: keyCode});
+        },
         // Loads the page and waits for its load event.
         async open(url) {
           const loaded = new Promise((resolve) => {

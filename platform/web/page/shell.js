@@ -70,11 +70,54 @@ var OrbwickPage = (function () {
     return page.canvas;
   }
 
-  // The canvas's size in CSS pixels: the option's, or the element's as laid out.
+  // The canvas's size in CSS pixels: the option's, or the element's as laid out (in
+  // fullscreen, the screen's).
   page.canvasSize = function () {
     var o = page.options, c = canvas();
-    if (o.width) return [o.width, o.height];
+    if (o.width && document.fullscreenElement !== c) return [o.width, o.height];
     return [Math.max(1, Math.round(c.clientWidth)), Math.max(1, Math.round(c.clientHeight))];
+  };
+
+  // The canvas covers the screen, or comes back into the page.
+  page.fullscreen = function (on) {
+    var c = canvas();
+    if (on && document.fullscreenElement !== c && c.requestFullscreen) {
+      c.requestFullscreen().catch(function (e) {
+        console.warn('Orbwick: no fullscreen: ' + e.message);
+      });
+    } else if (!on && document.fullscreenElement === c) {
+      document.exitFullscreen();
+    }
+  };
+
+  // The keys pressed and released on the page, as the desktop's virtual-key codes, until the
+  // module takes them: Space, Enter, Escape, Tab, Backspace, the arrows, F1 to F12, A to Z
+  // and 0 to 9. The page does not act on Space (scrolling) or F11 (the browser's own
+  // fullscreen) itself.
+  var keys = [];
+  var kNamedKeys = {Space: 0x20, Enter: 0x0D, Escape: 0x1B, Tab: 0x09, Backspace: 0x08,
+                    ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28};
+  function virtualKey(code) {
+    if (kNamedKeys.hasOwnProperty(code)) return kNamedKeys[code];
+    var m = /^(?:Key([A-Z])|Digit([0-9])|F([0-9]{1,2}))$/.exec(code);
+    if (!m) return 0;
+    if (m[1]) return m[1].charCodeAt(0);
+    if (m[2]) return m[2].charCodeAt(0);
+    var f = Number(m[3]);
+    return f >= 1 && f <= 12 ? 0x6F + f : 0;
+  }
+  function onKey(event) {
+    var key = virtualKey(event.code);
+    if (!key) return;
+    if (key === 0x20 || key === 0x7A) event.preventDefault();
+    keys.push({key: key, down: event.type === 'keydown', repeat: event.repeat, alt: event.altKey,
+               control: event.ctrlKey, shift: event.shiftKey});
+  }
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('keyup', onKey);
+  // The next key, or null.
+  page.nextKey = function () {
+    return keys.length ? keys.shift() : null;
   };
 
   // A block of width x height RGBA pixels from byte `at` of `buffer` (the module's memory),

@@ -18,6 +18,17 @@ mergeInto(LibraryManager.library, {
   shellHidden: function () {
     return OrbwickPage.hidden() ? 1 : 0;
   },
+  shellFullscreen: function (on) {
+    OrbwickPage.fullscreen(on !== 0);
+  },
+  shellNextKey: function (key, flags) {
+    var k = OrbwickPage.nextKey();
+    if (!k) return 0;
+    HEAP32[key >> 2] = k.key;
+    HEAP32[flags >> 2] = (k.down ? 1 : 0) | (k.repeat ? 2 : 0) | (k.alt ? 4 : 0) |
+                         (k.control ? 8 : 0) | (k.shift ? 16 : 0);
+    return 1;
+  },
   shellStart: function () {
     OrbwickPage.start();
   },
