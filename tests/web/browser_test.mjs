@@ -4,7 +4,7 @@
 // odd size, and for another layout (seed=N) as native's --seed N; the canvas follows a viewport
 // resize and then shows the frame at the new size; it is drawn opaque; paced, each display
 // refresh runs one pass, unpaced several; Space pauses and resumes, F11 goes fullscreen and
-// back; without WebAssembly the page is one line of text.
+// back; a hidden tab makes no frames; without WebAssembly the page is one line of text.
 // Usage: node tests/web/browser_test.mjs PAGE_FOLDER NATIVE_FRAMES_FOLDER
 //   NATIVE_FRAMES_FOLDER holds WxH-N.png (orbwick-render's frame N at WxH) and seedS-WxH-N.png
 //   (the same with --seed S).
@@ -147,6 +147,29 @@ async function keys(browser, server) {
   }
 }
 
+// A hidden tab makes no frames: a tab opened after the page's hides it, and the page draws
+// again once it is in front.
+async function hiddenTab(browser, server) {
+  const name = 'size=64x64, a hidden tab';
+  const tab = await browser.page(200, 200);
+  await tab.open(`${server.url}?size=64x64`);
+  await tab.until('window.OrbwickPage && OrbwickPage.frame >= 10', kWait);
+  const other = await browser.page(200, 200);
+  await tab.until('document.hidden', 30);
+  const hidden = await tab.evaluate('OrbwickPage.frame');
+  await new Promise((r) => setTimeout(r, 700));
+  const still = await tab.evaluate('OrbwickPage.frame');
+  check(`${name}: no frame while it is hidden`, still === hidden, `frame ${hidden}, then ${still}`);
+  await tab.show();
+  try {
+    await tab.until(`!document.hidden && OrbwickPage.frame >= ${still + 10}`, 30);
+    check(`${name}: frames again once it is shown`, true);
+  } catch (e) {
+    check(`${name}: frames again once it is shown`, false, e.message);
+  }
+  await other.call('Page.close');
+}
+
 // V8 without its compilers (--jitless, as locked-down browsers run it) has no WebAssembly.
 async function withoutWebAssembly(server) {
   const browser = await launch(['--js-flags=--jitless']);
@@ -172,6 +195,7 @@ try {
   await followsTheViewport(browser, server);
   await pacing(browser, server);
   await keys(browser, server);
+  await hiddenTab(browser, server);
 } catch (e) {
   check('the browser tests ran to their end', false, e.message);
 } finally {

@@ -105,6 +105,10 @@ export async function launch(extraFlags = []) {
       await call('Runtime.enable');
       const tab = {
         call,
+        // Brings the tab to the front; a tab opened after it hides it.
+        async show() {
+          await send('Target.activateTarget', {targetId});
+        },
         async resize(w, h) {
           await call('Emulation.setDeviceMetricsOverride',
                      {width: w, height: h, deviceScaleFactor: 1, mobile: false});
