@@ -27,7 +27,11 @@ std::vector<uint32_t> rgba;             // the block being presented, as the can
 bool (*loopPass)(void*) = nullptr;  // the main loop's pass, once the page runs it
 void* loopContext = nullptr;
 
-bool open(std::string*) { return true; }
+bool open(std::string* problem) {
+  if (shellHasCanvas()) return true;
+  *problem = "The page has no canvas of id \"orbwick\" to draw on.";
+  return false;
+}
 void close() { canvasWindow = nullptr; }
 // The refresh rate is the page's own: its refresh runs the passes, so none is told here.
 PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }

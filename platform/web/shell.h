@@ -1,11 +1,13 @@
 // The page's shell as the WebAssembly module calls it (page/shell_library.js, page/shell.js):
-// the canvas's size, showing a block of a picture on it, a line of text, the page's clock,
+// the canvas and its size, showing a block of a picture on it, a line of text, the page's clock,
 // whether the page can be seen, fullscreen, the keys, and the start of the page's loop.
 #pragma once
 
 #include <cstdint>
 
 extern "C" {
+// Non-zero when the page has the canvas to draw on (the element of id "orbwick").
+int32_t shellHasCanvas();
 // The canvas's size in CSS pixels, as laid out (or as size=WxH asked).
 void shellCanvasSize(int32_t* width, int32_t* height);
 // Puts width x height RGBA pixels (rows top first, no gaps) at (x, y) of the canvas, whose

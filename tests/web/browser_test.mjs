@@ -4,10 +4,13 @@
 // odd size, and for another layout (seed=N) as native's --seed N; the canvas follows a viewport
 // resize and then shows the frame at the new size; it is drawn opaque; paced, each display
 // refresh runs one pass, unpaced several; Space pauses and resumes, F11 goes fullscreen and
-// back; a hidden tab makes no frames; without WebAssembly the page is one line of text.
+// back; a hidden tab makes no frames; the error box is a line of text in the page; without
+// WebAssembly the page is one line of text.
 // Usage: node tests/web/browser_test.mjs PAGE_FOLDER NATIVE_FRAMES_FOLDER
 //   NATIVE_FRAMES_FOLDER holds WxH-N.png (orbwick-render's frame N at WxH) and seedS-WxH-N.png
 //   (the same with --seed S).
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import {launch, readPng, serve} from './chromium.mjs';
@@ -170,6 +173,33 @@ async function hiddenTab(browser, server) {
   await other.call('Page.close');
 }
 
+// The program's message box is a line of text in the page: a page without the canvas (an
+// embedding that left it out) gets the "Error" line that says so.
+async function withoutTheCanvas(browser, pageFolder) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orbwick-page-'));
+  try {
+    for (const file of ['orbwick.js', 'orbwick.wasm']) fs.copyFileSync(path.join(pageFolder, file),
+                                                                        path.join(folder, file));
+    const html = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
+    const without = html.replace(/<canvas id="orbwick"><\/canvas>/, '');
+    check('the page without its canvas: made from index.html', without !== html);
+    fs.writeFileSync(path.join(folder, 'index.html'), without);
+    const server = await serve(folder);
+    try {
+      const tab = await browser.page(640, 480);
+      await tab.open(server.url);
+      await tab.until('document.body.innerText.trim() !== ""', kWait);
+      const text = await tab.evaluate('document.body.innerText.trim()');
+      check('the page without its canvas: one line of text, the error box\'s',
+            /^Error: [^\n]*no canvas of id "orbwick"/.test(text), JSON.stringify(text));
+    } finally {
+      await server.close();
+    }
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
 // V8 without its compilers (--jitless, as locked-down browsers run it) has no WebAssembly.
 async function withoutWebAssembly(server) {
   const browser = await launch(['--js-flags=--jitless']);
@@ -196,6 +226,7 @@ try {
   await pacing(browser, server);
   await keys(browser, server);
   await hiddenTab(browser, server);
+  await withoutTheCanvas(browser, pageFolder);
 } catch (e) {
   check('the browser tests ran to their end', false, e.message);
 } finally {

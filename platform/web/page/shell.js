@@ -59,7 +59,7 @@ var OrbwickPage = (function () {
     if (!page.canvas) {
       page.canvas = document.getElementById('orbwick');
       var o = page.options;
-      if (o.width) {
+      if (page.canvas && o.width) {
         // One canvas pixel per CSS pixel, not scaled to the viewport. At a device pixel ratio
         // other than 1 the browser scales the W x H picture to the screen's pixels.
         page.canvas.className = 'sized';
@@ -144,8 +144,17 @@ var OrbwickPage = (function () {
     var line = document.createElement('p');
     line.textContent = text;
     var c = canvas();
-    c.parentNode.insertBefore(line, c);
-    c.style.display = 'none';
+    if (c) {
+      c.parentNode.insertBefore(line, c);
+      c.style.display = 'none';
+    } else {
+      document.body.appendChild(line);
+    }
+  };
+
+  // Whether the page has the canvas to draw on.
+  page.hasCanvas = function () {
+    return Boolean(canvas());
   };
 
   function stop() {

@@ -1,6 +1,9 @@
 // The page's shell as the module sees it, given to emcc with --js-library: the functions of
 // platform/web/shell.h, each handed to OrbwickPage (shell.js).
 mergeInto(LibraryManager.library, {
+  shellHasCanvas: function () {
+    return OrbwickPage.hasCanvas() ? 1 : 0;
+  },
   shellCanvasSize: function (width, height) {
     var size = OrbwickPage.canvasSize();
     HEAP32[width >> 2] = size[0];
