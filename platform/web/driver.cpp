@@ -1,12 +1,12 @@
 // The web driver: a page's canvas, for the program compiled to WebAssembly. The page has one
 // window, the canvas, without a frame: its client is the canvas's size in CSS pixels, which the
 // page lays out, so the window is not placed or sized from here; a new canvas size comes as a
-// size event, and the page's keys as key events. A present puts the block's pixels on the canvas with full alpha (the bitmap's
-// alpha byte is not the page's business). The clock is the page's performance.now(), and
-// nothing sleeps: the page's display refresh runs the main loop's passes (takeLoop), one per
-// refresh, so the loop never holds the page. A page has no outline fonts: faces are refused, as
-// on a display without fonts. The message box is a line of text in the page, and a line of the
-// console.
+// size event, and the page's keys as key events. A present puts the block's pixels on the
+// canvas with full alpha (the bitmap's alpha byte is not the page's business). The clock is the
+// page's performance.now(), and nothing sleeps: the page's display refresh runs the main loop's
+// passes (takeLoop), one per refresh, so the loop never holds the page. A page has no outline
+// fonts: faces are refused, as on a display without fonts. The message box is a line of text in
+// the page, and a line of the console.
 #include "platform/driver.h"
 
 #include <emscripten/emscripten.h>
