@@ -114,6 +114,7 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
 void destroyWindow(PlWindow handle) {
   Window* w = find(handle);
   if (!w) return;
+  settleWaylandWindow();  // SDL hides it first
   endPresenting(w->sdl);
   destroySdlWindow(w->sdl, w->xWindow);
   windows.erase(handle);
@@ -127,6 +128,7 @@ void showWindow(PlWindow handle, PlShow how) {
     return;
   }
   if (how == PlShow::Hide) {
+    settleWaylandWindow();
     SDL_HideWindow(w->sdl);
     return;
   }
@@ -185,6 +187,7 @@ bool nextGoneWindow(PlWindow* window) {
 }
 
 void destroyAllWindows() {
+  if (!windows.empty()) settleWaylandWindow();
   for (auto& entry : windows) {
     endPresenting(entry.second.sdl);
     destroySdlWindow(entry.second.sdl, entry.second.xWindow);

@@ -1,11 +1,12 @@
 // The driver contract: one suite, built against each driver and run on the driver interface
-// itself (the headless driver directly, the SDL2 driver in an X server). It checks what a
-// driver's answers show, not the order of its calls: the display opens and tells its depth; a
-// window is where it was put and its client lies within its outer rectangle; placing it moves
-// and sizes it; a present of a block is taken; pixel memory the driver gives is cleared and comes
-// back; the clock runs on and sleeping moves it; glyphs come in the 17-level format with padded
-// rows and kerning pairs come as a list; a waiting look at the events returns within its time.
-// The drivers' intended difference is in backend.h.
+// itself (the headless driver directly, the SDL2 driver in an X server and in a Wayland
+// compositor). It checks what a driver's answers show, not the order of its calls: the display
+// opens and tells its depth; a window is where it was put and its client lies within its outer
+// rectangle; placing it moves and sizes it; hiding and destroying it at once is safe; a present
+// of a block is taken; pixel memory the driver gives is cleared and comes back; the clock runs on
+// and sleeping moves it; glyphs come in the 17-level format with padded rows and kerning pairs
+// come as a list; a waiting look at the events returns within its time. The drivers' and
+// displays' intended differences are in backend.h.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,28 +73,36 @@ TEST_F(DriverContract, AWindowIsWhereItWasPutAndPlacingMovesAndSizesIt) {
     driver().showWindow(w, PlShow::Normal);
     drain();
     PlFrame f = driver().frame(w);
+    if (backend().placed) {
+      EXPECT_EQ(f.outer.left, 10);
+      EXPECT_EQ(f.outer.top, 20);
+    }
     EXPECT_EQ(f.outer.right - f.outer.left, 300);
     EXPECT_EQ(f.outer.bottom - f.outer.top, 200);
     EXPECT_GT(f.clientWidth, 0);
     EXPECT_GT(f.clientHeight, 0);
     EXPECT_LE(f.clientWidth, 300);
     EXPECT_LE(f.clientHeight, 200);
-    if (c.popup && kBackend.fixedFrame) {
+    if (c.popup && backend().fixedFrame) {
       EXPECT_EQ(f.clientWidth, 300);  // a popup has no frame
       EXPECT_EQ(f.clientHeight, 200);
     }
     const int32_t frameWidth = 300 - f.clientWidth, frameHeight = 200 - f.clientHeight;
-    driver().placeWindow(w, PlRect{0, 0, 400, 150});
+    driver().placeWindow(w, PlRect{30, 40, 430, 190});
     drain();
     f = driver().frame(w);
+    if (backend().placed) {
+      EXPECT_EQ(f.outer.left, 30);
+      EXPECT_EQ(f.outer.top, 40);
+    }
     EXPECT_EQ(f.outer.right - f.outer.left, 400);
     EXPECT_EQ(f.outer.bottom - f.outer.top, 150);
-    if (kBackend.fixedFrame) {
+    if (backend().fixedFrame) {
       EXPECT_EQ(400 - f.clientWidth, frameWidth);
       EXPECT_EQ(150 - f.clientHeight, frameHeight);
     }
+    // Hidden and destroyed at once, and one window at a time, as the program has.
     driver().showWindow(w, PlShow::Hide);
-    // One window at a time, as the program has.
     driver().destroyWindow(w);
     made.pop_back();
     drain();
