@@ -1,6 +1,5 @@
-// What the pixel kernels take: a disc set up for its rows, with its box and its pixel rule, and
-// the kernels that paint such discs into rows of a surface, one set of kernels for each set of
-// vector instructions (app/paint_kernels.h holds their one source).
+// What the pixel kernels take, a disc set up for its rows with its box and its pixel rule, and
+// the kernels that paint such discs into rows of a surface (app/paint.cpp).
 #pragma once
 
 #include <cstdint>
@@ -22,19 +21,9 @@ struct DiscRows {
   bool blends;       // the rim changes pixels: its ramp is not 0 (radius up to about 65 px)
 };
 
-
-struct PaintKernels {
-  const char* name;  // the instruction set's, as plSimdName gives it
-  // Rows top..bottom - 1 of a surface of that width: the ground first when `ground` is set,
-  // then discs[0..count) in that order, each set up for those rows only.
-  void (*rows)(uint32_t* pixels, int32_t width, int32_t top, int32_t bottom, const uint32_t* ground,
+// Rows top..bottom - 1 of a surface of that width: the ground first when `ground` is set, then
+// discs[0..count) in that order, each set up for those rows only.
+void paintRows(uint32_t* pixels, int32_t width, int32_t top, int32_t bottom, const uint32_t* ground,
                const DiscRows* discs, uint32_t count);
-  // Every row of one disc.
-  void (*disc)(const DiscRows& d, uint32_t* pixels, int32_t width);
-};
-
-// The kernels of the base set (SSE2 on x86-64), and on x86 those of AVX2.
-extern const PaintKernels kBasePaint;
-#if defined(__x86_64__) || defined(__i386__)
-extern const PaintKernels kAvx2Paint;
-#endif
+// Every row of one disc.
+void paintDisc(const DiscRows& d, uint32_t* pixels, int32_t width);

@@ -12,7 +12,6 @@
 #include "core/single.h"
 #include "draw/surface.h"
 #include "platform/common/parallel.h"
-#include "platform/common/simd.h"
 
 int64_t fixedFloor(double v) {
   // Adding 1.5 * 2^36 leaves v * 2^16 + 2^51 in the low 52 bits of the double's significand.
@@ -83,17 +82,7 @@ bool setUpRows(DiscRows& d, int32_t width, int32_t height, Point2 centre, float 
   return true;
 }
 
-// The kernels of the vector instructions in use.
-const PaintKernels& kernels() {
-#if defined(__x86_64__) || defined(__i386__)
-  if (plSimd() == PL_SIMD_AVX2) return kAvx2Paint;
-#endif
-  return kBasePaint;
-}
-
 }  // namespace
-
-const char* drawingKernels() { return kernels().name; }
 
 void DiscSet::fitToSurface(float width, float height) {
   float minX = 1e7f, minY = 1e7f, maxX = -1e7f, maxY = -1e7f;
@@ -128,7 +117,7 @@ void drawDiscRows(kxSurface& surface, Point2 centre, float radius, uint32_t colo
   if (!pixels) return;  // no bitmap: nothing may be written
   DiscRows d;
   if (!setUpRows(d, surface.Width(), surface.Height(), centre, radius, colour, top, bottom)) return;
-  kernels().disc(d, pixels, surface.Width());
+  paintDisc(d, pixels, surface.Width());
 }
 
 void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
@@ -137,7 +126,6 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
   uint32_t* const pixels = f.surface.Pixels();
   if (!pixels) return;
   const int32_t width = f.surface.Width(), height = f.surface.Height();
-  const PaintKernels& paint = kernels();
   // The kernels make the ground and then each disc in disc order, exactly the writes a fill
   // and then each disc in turn would make, over rows that stay in the processor's cache.
   constexpr uint32_t kDiscsAtOnce = 256;
@@ -154,7 +142,7 @@ void drawFrameRows(void* frame, int32_t top, int32_t bottom) {
                     discs.colours[i], top, bottom))
         ++count;
     }
-    paint.rows(pixels, width, top, bottom, first == 0 ? &f.ground : nullptr, rows, count);
+    paintRows(pixels, width, top, bottom, first == 0 ? &f.ground : nullptr, rows, count);
   }
 }
 

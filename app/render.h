@@ -1,5 +1,5 @@
 // The set-up pieces of drawing one disc, open to tests on their own: the fixed-point floor
-// and the disc's radii in 1/256 pixel² with the rim's coverage ramp; and which kernels draw.
+// and the disc's radii in 1/256 pixel² with the rim's coverage ramp.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,3 @@ struct DiscRim {
   int32_t ramp;   // 65536 / (outer − inner), 0 when there is no rim
 };
 DiscRim discRim(float radius);
-
-// The vector instruction set whose pixel kernels draw now, named as plSimdName names it.
-const char* drawingKernels();

@@ -1,6 +1,6 @@
 // The least the drawing of a frame can cost, its bound: the ground filled, each covered pixel
-// written once and each rim pixel blended, the rims packed in whole vectors of the set the
-// kernels use. It works share by share as the drawing does, so that both meet the same caches;
+// written once and each rim pixel blended, the rims packed in whole vectors as wide as the
+// kernels'. It works share by share as the drawing does, so that both meet the same caches;
 // the covered runs and the rim pixels of frame K come from the pixel rule beforehand.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,6 @@
 #include "bench/process_time.h"
 #include "bench/sizes.h"
 #include "platform/common/parallel.h"
-#include "platform/common/simd.h"
 
 namespace {
 
@@ -77,66 +76,58 @@ std::vector<Share> sharesOf(BenchSize size, const DrawInput& input) {
 // pixel rule (the coverage, the alpha weight, two channels per 16-bit multiplication).
 constexpr int64_t kRimBlock = 1024;  // words, in the first-level cache
 
-typedef uint32_t Lanes4 __attribute__((vector_size(16)));
-typedef uint16_t Halves4 __attribute__((vector_size(16)));
-typedef uint32_t Lanes8 __attribute__((vector_size(32)));
-typedef uint16_t Halves8 __attribute__((vector_size(32)));
+constexpr int32_t kLanes = 4;  // the kernels' 16-byte vectors
+typedef uint32_t Lanes __attribute__((vector_size(4 * kLanes)));
+typedef uint16_t Halves __attribute__((vector_size(4 * kLanes)));
 
-// Always inlined, so that the wide ones are compiled for AVX2 where they are called.
-template <typename Lanes, typename Halves, int kLanes>
-struct Vectors {
-  __attribute__((always_inline)) static void fill(uint32_t* at, int32_t count, const Lanes& v) {
-    if (count < kLanes) {
-      for (int32_t k = 0; k < count; ++k) at[k] = 0xFF4080C0u;
-      return;
-    }
-    for (int32_t k = 0; k + kLanes < count; k += kLanes) std::memcpy(at + k, &v, sizeof v);
-    std::memcpy(at + count - kLanes, &v, sizeof v);
+void fill(uint32_t* at, int32_t count, const Lanes& v) {
+  if (count < kLanes) {
+    for (int32_t k = 0; k < count; ++k) at[k] = 0xFF4080C0u;
+    return;
   }
-  __attribute__((always_inline)) static void blend(uint32_t* at, const Lanes& d2, const Lanes& colour) {
-    Lanes dst;
-    std::memcpy(&dst, at, sizeof dst);
-    const Lanes c = reinterpret_cast<Lanes>(reinterpret_cast<Halves>(6400u - d2) *
-                                            reinterpret_cast<Halves>(Lanes{} + 16u)) >> 8;
-    const Lanes a = reinterpret_cast<Lanes>(reinterpret_cast<Halves>(c) *
-                                            reinterpret_cast<Halves>(colour >> 24)) >> 8;
-    const Lanes weight = 256u - a;
-    const Halves wt = reinterpret_cast<Halves>(weight | (weight << 16));
-    const Halves cc = reinterpret_cast<Halves>(c | (c << 16));
-    const Lanes rb = ((reinterpret_cast<Lanes>(reinterpret_cast<Halves>(dst & 0x00FF00FFu) * wt) +
-                       reinterpret_cast<Lanes>(reinterpret_cast<Halves>(colour & 0x00FF00FFu) * cc)) >> 8) &
-                     0x00FF00FFu;
-    const Lanes ag =
-        (reinterpret_cast<Lanes>(reinterpret_cast<Halves>((dst >> 8) & 0x00FF00FFu) * wt) & 0xFF00FF00u) +
-        (reinterpret_cast<Lanes>(reinterpret_cast<Halves>((colour >> 8) & 0x00FF00FFu) * cc) & 0xFF00FF00u);
-    const Lanes out = rb + ag;
-    std::memcpy(at, &out, sizeof out);
-  }
-  // The share's ground and its covered runs, then its rim pixels packed in whole vectors,
-  // blended in a small block of their own, so that no part waits on another's writes.
-  __attribute__((always_inline)) static void share(uint32_t* pixels, int32_t width, const Share& s, uint32_t ground,
-                    uint32_t* rimBlock) {
-    std::memset(pixels + static_cast<size_t>(s.top) * width, static_cast<int>(ground & 0xFFu),
-                static_cast<size_t>(s.bottom - s.top) * width * sizeof(uint32_t));
-    const Lanes colour = Lanes{} + 0xFF4080C0u;
-    for (const Run& r : s.runs) fill(pixels + static_cast<size_t>(r.row) * width + r.x, r.count, colour);
-    Lanes d2 = {};
-    for (int32_t k = 0; k < kLanes; ++k) d2[k] = 2400u + 400u * static_cast<uint32_t>(k);
-    for (int64_t k = 0; k + kLanes <= s.rims; k += kLanes)
-      blend(rimBlock + (k & (kRimBlock - 1)), d2, colour);
-  }
-};
+  for (int32_t k = 0; k + kLanes < count; k += kLanes) std::memcpy(at + k, &v, sizeof v);
+  std::memcpy(at + count - kLanes, &v, sizeof v);
+}
 
-__attribute__((target("avx2"))) void shareWide(uint32_t* pixels, int32_t width, const Share& s,
-                                               uint32_t ground, uint32_t* rimBlock) {
-  Vectors<Lanes8, Halves8, 8>::share(pixels, width, s, ground, rimBlock);
+void blend(uint32_t* at, const Lanes& d2, const Lanes& colour) {
+  Lanes dst;
+  std::memcpy(&dst, at, sizeof dst);
+  const Lanes c = reinterpret_cast<Lanes>(reinterpret_cast<Halves>(6400u - d2) *
+                                          reinterpret_cast<Halves>(Lanes{} + 16u)) >> 8;
+  const Lanes a = reinterpret_cast<Lanes>(reinterpret_cast<Halves>(c) *
+                                          reinterpret_cast<Halves>(colour >> 24)) >> 8;
+  const Lanes weight = 256u - a;
+  const Halves wt = reinterpret_cast<Halves>(weight | (weight << 16));
+  const Halves cc = reinterpret_cast<Halves>(c | (c << 16));
+  const Halves redBlue = reinterpret_cast<Halves>(colour & 0x00FF00FFu);
+  const Halves alphaGreen = reinterpret_cast<Halves>((colour >> 8) & 0x00FF00FFu);
+  const Lanes rb = ((reinterpret_cast<Lanes>(reinterpret_cast<Halves>(dst & 0x00FF00FFu) * wt) +
+                     reinterpret_cast<Lanes>(redBlue * cc)) >> 8) & 0x00FF00FFu;
+  const Lanes ag =
+      (reinterpret_cast<Lanes>(reinterpret_cast<Halves>((dst >> 8) & 0x00FF00FFu) * wt) &
+       0xFF00FF00u) + (reinterpret_cast<Lanes>(alphaGreen * cc) & 0xFF00FF00u);
+  const Lanes out = rb + ag;
+  std::memcpy(at, &out, sizeof out);
+}
+
+// The share's ground and its covered runs, then its rim pixels packed in whole vectors,
+// blended in a small block of their own, so that no part waits on another's writes.
+void share(uint32_t* pixels, int32_t width, const Share& s, uint32_t ground, uint32_t* rimBlock) {
+  std::memset(pixels + static_cast<size_t>(s.top) * width, static_cast<int>(ground & 0xFFu),
+              static_cast<size_t>(s.bottom - s.top) * width * sizeof(uint32_t));
+  const Lanes colour = Lanes{} + 0xFF4080C0u;
+  for (const Run& r : s.runs)
+    fill(pixels + static_cast<size_t>(r.row) * width + r.x, r.count, colour);
+  Lanes d2 = {};
+  for (int32_t k = 0; k < kLanes; ++k) d2[k] = 2400u + 400u * static_cast<uint32_t>(k);
+  for (int64_t k = 0; k + kLanes <= s.rims; k += kLanes)
+    blend(rimBlock + (k & (kRimBlock - 1)), d2, colour);
 }
 
 void bound(benchmark::State& state, BenchSize size, int frame) {
   const std::vector<Share> shares = sharesOf(size, drawInput(size, frame));
   std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * size.height);
   std::vector<uint32_t> rimBlock(kRimBlock + 8);
-  const bool wide = plSimd() == PL_SIMD_AVX2;
   int64_t covered = 0, rims = 0;
   for (const Share& s : shares) {
     rims += s.rims;
@@ -144,12 +135,7 @@ void bound(benchmark::State& state, BenchSize size, int frame) {
   }
   ProcessTime cpu(state);
   for (auto _ : state) {
-    for (const Share& s : shares) {
-      if (wide)
-        shareWide(pixels.data(), size.width, s, 0xEEEEEEEEu, rimBlock.data());
-      else
-        Vectors<Lanes4, Halves4, 4>::share(pixels.data(), size.width, s, 0xEEEEEEEEu, rimBlock.data());
-    }
+    for (const Share& s : shares) share(pixels.data(), size.width, s, 0xEEEEEEEEu, rimBlock.data());
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

@@ -88,9 +88,6 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     figures = load(argv[1:])
-    contexts = {}
-    for path in argv[1:]:
-        contexts.update(read(path).get("context", {}))
     ns = {name: fig[0] for name, fig in figures.items()}
     # The process's processor time per iteration, where the row measured it.
     cpu = {name: fig[1]["process_cpu_ns"] for name, fig in figures.items()
@@ -247,9 +244,6 @@ def main(argv):
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
-    kernels = contexts.get("drawing_kernels")
-    if kernels:
-        print(f"\nThe pixel kernels drew with {kernels} (ORBWICK_SIMD chooses).")
     print("\nratio = time of the row / time of what it is compared with (below 1: the row is faster);"
           "\nprocess CPU time where the row has it, wall time otherwise.")
     return 0

@@ -17,7 +17,6 @@
 //   platform/common/sync.h      locks and interlocked counts
 //   platform/common/crt.h       the C runtime generator rand()
 //   platform/common/parallel.h  work shared between threads
-//   platform/common/simd.h      the vector instructions the pixel kernels use
 // platform/types.h holds the handles, records and numbers; platform/entry.h the program's entry
 // and the layer's end. Code that needs only some of the services includes only their headers;
 // this one includes them all.
@@ -25,7 +24,6 @@
 
 #include "platform/common/crt.h"
 #include "platform/common/parallel.h"
-#include "platform/common/simd.h"
 #include "platform/common/sync.h"
 #include "platform/draw.h"
 #include "platform/entry.h"

@@ -1,7 +1,7 @@
-// The frame's pixels drawn share by share, on one thread and on several and with the kernels
-// of every vector instruction set, against the ground filled and every disc drawn one after
-// another by the plain wide-integer model: same words, whatever the thread count, the surface's
-// shape, the number of discs and their sizes and overlaps, and for the program's own frames.
+// The frame's pixels drawn share by share, on one thread and on several, against the ground
+// filled and every disc drawn one after another by the plain wide-integer model: same words,
+// whatever the thread count, the surface's shape, the number of discs and their sizes and
+// overlaps, and for the program's own frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,23 +13,18 @@
 #include "platform/common/parallel.h"
 #include "tests/support/headless_test.h"
 #include "render_reference.h"
-#include "support/simd_sets.h"
 
 namespace {
 
 constexpr uint32_t kGround = 0xEEEEEEEEu;
 
-class DrawFrameTest : public EverySimdSet {
+class DrawFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EverySimdSet::SetUp();
     headless::reset();
     saved = plParallelThreads();
   }
-  void TearDown() override {
-    plSetParallelThreads(saved);
-    EverySimdSet::TearDown();
-  }
+  void TearDown() override { plSetParallelThreads(saved); }
   int32_t saved = 1;
 };
 
@@ -57,7 +52,7 @@ void scatter(DiscSet& discs, int32_t width, int32_t height, uint32_t count, floa
   }
 }
 
-TEST_P(DrawFrameTest, BandsDrawnByManyThreadsEqualTheDiscsDrawnInTurn) {
+TEST_F(DrawFrameTest, BandsDrawnByManyThreadsEqualTheDiscsDrawnInTurn) {
   const struct {
     int32_t width, height;
     float largest;
@@ -91,7 +86,7 @@ TEST_P(DrawFrameTest, BandsDrawnByManyThreadsEqualTheDiscsDrawnInTurn) {
 // Discs whose edge passes a band's boundary by a fraction of a pixel: a disc ending just above
 // a boundary still colours the first row below it, where the row's offset, cut toward zero,
 // comes out inside the radius.
-TEST_P(DrawFrameTest, DiscsJustReachingPastABandBoundaryAreDrawnInBothBands) {
+TEST_F(DrawFrameTest, DiscsJustReachingPastABandBoundaryAreDrawnInBothBands) {
   DiscSet discs;
   const float radii[] = {10.03f, 7.51f, 3.26f};
   discs.discCount = 0;
@@ -123,7 +118,7 @@ TEST_P(DrawFrameTest, DiscsJustReachingPastABandBoundaryAreDrawnInBothBands) {
 // The program's frames, relaxed and fitted as the tick does it, drawn with the threads the size
 // picks and on one thread, against the model, frame after frame on square, odd and wide
 // surfaces.
-TEST_P(DrawFrameTest, TheProgramsFramesEqualTheModelFrameAfterFrame) {
+TEST_F(DrawFrameTest, TheProgramsFramesEqualTheModelFrameAfterFrame) {
   const struct {
     int32_t width, height, frames;
   } surfaces[] = {{512, 512, 120}, {510, 487, 60}, {1920, 1080, 12}, {97, 301, 60}};
@@ -149,7 +144,7 @@ TEST_P(DrawFrameTest, TheProgramsFramesEqualTheModelFrameAfterFrame) {
   }
 }
 
-TEST_P(DrawFrameTest, ADiscsRowsInPiecesEqualTheWholeDisc) {
+TEST_F(DrawFrameTest, ADiscsRowsInPiecesEqualTheWholeDisc) {
   std::mt19937 gen(5u);
   for (int i = 0; i < 200; ++i) {
     const float r = static_cast<float>(gen() % 4000) / 100.0f;
@@ -169,7 +164,7 @@ TEST_P(DrawFrameTest, ADiscsRowsInPiecesEqualTheWholeDisc) {
   }
 }
 
-TEST_P(DrawFrameTest, ASurfaceWithoutPixelsIsLeftAlone) {
+TEST_F(DrawFrameTest, ASurfaceWithoutPixelsIsLeftAlone) {
   DiscSet discs;
   std::mt19937 gen(3u);
   scatter(discs, 10, 10, 5, 5.0f, gen);
@@ -177,7 +172,5 @@ TEST_P(DrawFrameTest, ASurfaceWithoutPixelsIsLeftAlone) {
   drawFrame(empty, kGround, discs);  // must not write anywhere
   EXPECT_EQ(empty.Pixels(), nullptr);
 }
-
-INSTANTIATE_FOR_EVERY_SIMD_SET(DrawFrameTest);
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The renderer's rows as runs (rim groups of a vector's pixels, both ends of a row in one
-// vector, solid spans filled whole, rows that miss skipped) against the plain wide-integer
-// model, with the kernels of every vector instruction set: wide and narrow surfaces, discs from
+// The renderer's rows as runs (rim groups of a vector's pixels, solid spans filled whole, rows
+// that miss skipped) against the plain wide-integer model: wide and narrow surfaces, discs from
 // sub-pixel to hundreds of pixels, any alpha, and discs on both sides of the size where squared
 // distances stop fitting 32 bits.
 #include <gtest/gtest.h>
@@ -13,18 +12,14 @@
 #include "draw/surface.h"
 #include "tests/support/headless_test.h"
 #include "render_reference.h"
-#include "support/simd_sets.h"
 
 namespace {
 
 constexpr uint32_t kGround = 0xEEEEEEEEu;
 
-class RenderRunsTest : public EverySimdSet {
+class RenderRunsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EverySimdSet::SetUp();
-    headless::reset();
-  }
+  void SetUp() override { headless::reset(); }
 
   // Draws the same disc with the renderer and the model onto the same ground; equal pixels.
   static void expectSame(kxSurface& s, std::vector<uint32_t>& model, Point2 c, float r,
@@ -36,7 +31,7 @@ class RenderRunsTest : public EverySimdSet {
   }
 };
 
-TEST_P(RenderRunsTest, RandomDiscsOnWideAndNarrowSurfaces) {
+TEST_F(RenderRunsTest, RandomDiscsOnWideAndNarrowSurfaces) {
   const struct {
     int32_t width, height;
     float largest;
@@ -63,7 +58,7 @@ TEST_P(RenderRunsTest, RandomDiscsOnWideAndNarrowSurfaces) {
 // Squared distances (1/256 px²) stop fitting 32 bits 4096 px from the centre: boxes whose
 // farthest corner lies just within or beyond that (a box 2 px wider than the disc reaches past
 // it while the disc's rim is still inside), and outer radii on both sides of it.
-TEST_P(RenderRunsTest, DiscsAroundTheLimitOfThirtyTwoBits) {
+TEST_F(RenderRunsTest, DiscsAroundTheLimitOfThirtyTwoBits) {
   const struct {
     Point2 centre;
     float r;
@@ -83,7 +78,7 @@ TEST_P(RenderRunsTest, DiscsAroundTheLimitOfThirtyTwoBits) {
 // Discs up to 256 px take their row runs from single-precision roots, larger ones from double
 // roots: radii on both sides of that size, whose roots reach the largest values the single
 // precision takes, at sub-pixel centres, each with every row of its left half on the surface.
-TEST_P(RenderRunsTest, DiscsAroundTheLimitOfSinglePrecisionRoots) {
+TEST_F(RenderRunsTest, DiscsAroundTheLimitOfSinglePrecisionRoots) {
   const struct {
     float dx, dy;
     float r;
@@ -108,12 +103,12 @@ TEST_P(RenderRunsTest, DiscsAroundTheLimitOfSinglePrecisionRoots) {
   }
 }
 
-// Rows whose two rims are short enough for both ends of the row to go through one vector, on
-// both sides of that length, with pixels exactly on the solid limit (radius 2 + 5, 2 + 10,
-// 2 + 13 about a pixel corner: a corner 3-4-5, 6-8-10 or 5-12-13 away has d2 = inner) and
-// exactly on the outer limit (radius 5, 10, 13: d2 = outer, not drawn), at corner, half-pixel
-// and sixteenth offsets, on a surface whose right edge cuts some rows.
-TEST_P(RenderRunsTest, RowsWhoseEndsShareOneVector) {
+// Rows whose rims are about a vector's pixels long, on both sides of that length (each rim one
+// group of lanes, or several and single pixels), with pixels exactly on the solid limit
+// (radius 2 + 5, 2 + 10, 2 + 13 about a pixel corner: a corner 3-4-5, 6-8-10 or 5-12-13 away
+// has d2 = inner) and exactly on the outer limit (radius 5, 10, 13: d2 = outer, not drawn), at
+// corner, half-pixel and sixteenth offsets, on a surface whose right edge cuts some rows.
+TEST_F(RenderRunsTest, ShortRimsWithPixelsOnTheLimits) {
   const float radii[] = {2.5f, 3.0f, 3.75f, 4.0f, 4.5f, 5.0f,  5.5f,  6.0f,  7.0f,
                          8.25f, 10.0f, 11.0f, 12.0f, 13.0f, 14.5f, 15.0f, 20.0f};
   const float offsets[] = {0.0f, 0.5f, 0.0625f, 0.9375f};
@@ -129,7 +124,5 @@ TEST_P(RenderRunsTest, RowsWhoseEndsShareOneVector) {
     }
   }
 }
-
-INSTANTIATE_FOR_EVERY_SIMD_SET(RenderRunsTest);
 
 }  // namespace

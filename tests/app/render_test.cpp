@@ -1,6 +1,5 @@
 // Fitting the layout to the surface and drawing discs: the floor, the rim radii, the blend,
-// clipping, very large discs and random discs against the plain wide-integer model, with the
-// kernels of every vector instruction set.
+// clipping, very large discs and random discs against the plain wide-integer model.
 #include "app/render.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include "draw/surface.h"
 #include "tests/support/headless_test.h"
 #include "render_reference.h"
-#include "support/simd_sets.h"
 
 namespace {
 
@@ -26,14 +24,8 @@ class RenderTest : public ::testing::Test {
   void SetUp() override { headless::reset(); }
 };
 
-// The tests that draw, once with the kernels of each vector instruction set.
-class RenderDiscTest : public EverySimdSet {
- protected:
-  void SetUp() override {
-    EverySimdSet::SetUp();
-    headless::reset();
-  }
-};
+// The tests that draw discs.
+class RenderDiscTest : public RenderTest {};
 
 std::vector<uint32_t> pixelsOf(const kxSurface& s) {
   return std::vector<uint32_t>(s.Pixels(), s.Pixels() + s.Width() * s.Height());
@@ -79,7 +71,7 @@ TEST_F(RenderTest, RimRadiiAndRamp) {
 }
 
 // A radius-5 disc (ramp 16) placed so that one pixel's corner gets a chosen coverage.
-TEST_P(RenderDiscTest, BlendsTheRimOverTheGround) {
+TEST_F(RenderDiscTest, BlendsTheRimOverTheGround) {
   const uint32_t colour = 0xFF4080C0u;  // alpha 255, red 64, green 128, blue 192
   const struct {
     Point2 centre;
@@ -98,7 +90,7 @@ TEST_P(RenderDiscTest, BlendsTheRimOverTheGround) {
   }
 }
 
-TEST_P(RenderDiscTest, RadiusOneHasNoRim) {
+TEST_F(RenderDiscTest, RadiusOneHasNoRim) {
   const uint32_t colour = 0xFF123456u;
   kxSurface s(12, 12);
   s.Fill(kGround, kxWholeArea);
@@ -115,7 +107,7 @@ TEST_P(RenderDiscTest, RadiusOneHasNoRim) {
   EXPECT_EQ(solid, 4);
 }
 
-TEST_P(RenderDiscTest, BelowRadiusOneOnlyACornerAtTheCentreIsSolid) {
+TEST_F(RenderDiscTest, BelowRadiusOneOnlyACornerAtTheCentreIsSolid) {
   const uint32_t colour = 0xFF123456u;
   const struct {
     Point2 centre;
@@ -136,7 +128,7 @@ TEST_P(RenderDiscTest, BelowRadiusOneOnlyACornerAtTheCentreIsSolid) {
   }
 }
 
-TEST_P(RenderDiscTest, DiscsOutsideTheSurfaceAreClipped) {
+TEST_F(RenderDiscTest, DiscsOutsideTheSurfaceAreClipped) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -166,7 +158,7 @@ TEST_P(RenderDiscTest, DiscsOutsideTheSurfaceAreClipped) {
 
 // Squared distances in 1/256 pixel² pass 32 bits once a pixel is ~2000 px from the centre,
 // and the outer radius once r passes ~2900 px.
-TEST_P(RenderDiscTest, LargeDiscsMatchTheWideIntegerModel) {
+TEST_F(RenderDiscTest, LargeDiscsMatchTheWideIntegerModel) {
   const struct {
     Point2 centre;
     float r;
@@ -191,7 +183,7 @@ TEST_P(RenderDiscTest, LargeDiscsMatchTheWideIntegerModel) {
   }
 }
 
-TEST_P(RenderDiscTest, RandomDiscsMatchTheWideIntegerModel) {
+TEST_F(RenderDiscTest, RandomDiscsMatchTheWideIntegerModel) {
   std::mt19937 gen(20240611u);
   auto uniform = [&gen](double lo, double hi) {
     return static_cast<float>(lo + (hi - lo) * (gen() / 4294967296.0));
@@ -210,7 +202,7 @@ TEST_P(RenderDiscTest, RandomDiscsMatchTheWideIntegerModel) {
   EXPECT_EQ(pixelsOf(s), expected);
 }
 
-TEST_P(RenderDiscTest, ASurfaceWithoutPixelsIsNotDrawnInto) {
+TEST_F(RenderDiscTest, ASurfaceWithoutPixelsIsNotDrawnInto) {
   headless::failCall("CreateDIBSection");
   kxSurface refused(16, 16);
   ASSERT_FALSE(refused.Ok());
@@ -267,12 +259,5 @@ TEST_F(RenderTest, FitPlacesTheBoxAtTheTopLeftAndFillsOneSide) {
     }
   }
 }
-
-// The kernels that draw are those of the set plSimd names, for every set this processor has.
-TEST_P(RenderDiscTest, TheKernelsOfTheChosenSetDraw) {
-  EXPECT_STREQ(drawingKernels(), plSimdName(GetParam()));
-}
-
-INSTANTIATE_FOR_EVERY_SIMD_SET(RenderDiscTest);
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "draw/surface.h"
-#include "platform/common/simd.h"
 #include "tests/render/tool_fixture.h"
 #include "tools/render/options.h"
 #include "tools/render/outputs.h"
@@ -266,45 +265,16 @@ TEST_F(RenderToolTest, FrameHashesArePinned) {
     auto frameOf = [](const std::string& line) { return line.substr(0, line.find(" fnv1a64")); };
     std::vector<std::string> frames;
     for (const std::string& line : linesOf(expected)) frames.push_back(frameOf(line));
-    // Drawn by the kernels of every vector instruction set this processor has.
-    for (int32_t set = 0; set < kPlSimdSets; ++set) {
-      if (!plSimdSupported(static_cast<PlSimd>(set))) continue;
-      const std::string name = plSimdName(static_cast<PlSimd>(set));
-      SCOPED_TRACE(std::string(size) + ", " + name);
-      ASSERT_EQ(run({"--size", size, "--frames", "1000", "--hash"}, "ORBWICK_SIMD=" + name), 0)
-          << err;
-      EXPECT_TRUE(err.empty()) << err;
-      std::string pinned;
-      for (const std::string& line : linesOf(out)) {
-        if (std::find(frames.begin(), frames.end(), frameOf(line)) != frames.end())
-          pinned += line + "\n";
-      }
-      EXPECT_EQ(linesOf(out).size(), 1000u);
-      EXPECT_EQ(pinned, expected);
+    SCOPED_TRACE(size);
+    ASSERT_EQ(run({"--size", size, "--frames", "1000", "--hash"}), 0) << err;
+    EXPECT_TRUE(err.empty()) << err;
+    std::string pinned;
+    for (const std::string& line : linesOf(out)) {
+      if (std::find(frames.begin(), frames.end(), frameOf(line)) != frames.end())
+        pinned += line + "\n";
     }
-  }
-}
-
-// A vector instruction set that is unknown, or that this processor does not have, is named in
-// one line on stderr, and the frames are drawn as with none named.
-TEST_F(RenderToolTest, UnusableVectorSetsWarnOnceAndDrawTheSameFrames) {
-  const std::vector<std::string> frames = {"--frames", "3", "--size", "97x61", "--hash"};
-  ASSERT_EQ(run(frames, "env -u ORBWICK_SIMD"), 0);
-  ASSERT_TRUE(err.empty()) << err;
-  const std::string expected = out;
-  std::vector<std::string> unusable = {"", "sse", "AVX2", "avx512", "avx2 "};
-  for (int32_t set = 0; set < kPlSimdSets; ++set)
-    if (!plSimdSupported(static_cast<PlSimd>(set)))
-      unusable.push_back(plSimdName(static_cast<PlSimd>(set)));
-  for (const std::string& value : unusable) {
-    SCOPED_TRACE(value);
-    EXPECT_EQ(run(frames, "ORBWICK_SIMD='" + value + "'"), 0);
-    EXPECT_EQ(out, expected);
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // exactly one line
-    EXPECT_NE(err.find("ORBWICK_SIMD=\"" + value + "\""), std::string::npos) << err;
-    EXPECT_NE(err.find(std::string("using the widest it has, ") + plSimdName(plSimd())),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(linesOf(out).size(), 1000u);
+    EXPECT_EQ(pinned, expected);
   }
 }
 

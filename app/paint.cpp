@@ -1,38 +1,29 @@
-// The one source of the pixel kernels, compiled once for each set of vector instructions: a
-// file that includes it defines PAINT_LANES (4: 16-byte vectors, 8: 32-byte vectors) and names
-// its PaintKernels. Everything here has internal linkage, so that no function compiled for a
-// wider set can stand in for one of the base set: no other header's inline functions are used.
-//
-// A share of rows (about 256 KB, which stays in the processor's second-level cache) gets the
-// ground, then every disc that meets it in disc order, each disc's rows in turn: the runs of a
-// chunk of rows worked out first, four rows at a time, then their pixels. Every pixel gets
-// exactly the writes of a fill and then each disc drawn in turn.
-#pragma once
+// The pixel kernels: a share of rows (about 256 KB, which stays in the processor's second-level
+// cache) gets the ground, then every disc that meets it in disc order, each disc's rows in turn:
+// the runs of a chunk of rows worked out first, four rows at a time, then their pixels. Every
+// pixel gets exactly the writes of a fill and then each disc drawn in turn. The vectors are of
+// 16 bytes, in SSE2 on x86-64; where the compiler has no SSE2 the same vectors are plain code.
+#include "app/paint.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#if PAINT_LANES == 8
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <cmath>
-
-#include "app/paint.h"
 
 namespace {
 
 // The row work is inlined into one loop per disc, so that its constants stay in registers.
 #define PAINT_INLINE __attribute__((always_inline)) inline
 
-constexpr int32_t kLanes = PAINT_LANES;
+constexpr int32_t kLanes = 4;
 // A disc's rows have their runs worked out this many at a time before their pixels, so that
 // the roots of one chunk do not wait on the painting of the last.
 constexpr int32_t kChunkRows = 32;
 
-typedef uint32_t Lanes __attribute__((vector_size(4 * PAINT_LANES)));
-typedef uint16_t Halves __attribute__((vector_size(4 * PAINT_LANES)));  // the same as 16-bit halves
-typedef uint32_t Four __attribute__((vector_size(16)));
+typedef uint32_t Lanes __attribute__((vector_size(4 * kLanes)));
+typedef uint16_t Halves __attribute__((vector_size(4 * kLanes)));  // the same as 16-bit halves
 
 inline int64_t least(int64_t a, int64_t b) { return a < b ? a : b; }
 inline int64_t most(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -47,14 +38,11 @@ inline void store(uint32_t* at, const Lanes& v) { std::memcpy(at, &v, sizeof v);
 // u * u in every lane, for lanes holding a value of 16 bits (signed) in their low half and 0 in
 // their high half.
 inline Lanes squares(const Lanes& u) {
-#if PAINT_LANES == 8
-  return reinterpret_cast<Lanes>(
-      _mm256_madd_epi16(reinterpret_cast<__m256i>(u), reinterpret_cast<__m256i>(u)));
-#elif defined(__SSE2__)
+#ifdef __SSE2__
   return reinterpret_cast<Lanes>(
       _mm_madd_epi16(reinterpret_cast<__m128i>(u), reinterpret_cast<__m128i>(u)));
 #else
-  typedef int32_t Signed __attribute__((vector_size(4 * PAINT_LANES)));
+  typedef int32_t Signed __attribute__((vector_size(4 * kLanes)));
   const Signed s = reinterpret_cast<Signed>(u << 16) >> 16;
   return reinterpret_cast<Lanes>(s * s);
 #endif
@@ -75,8 +63,6 @@ inline uint32_t blend(uint32_t dst, uint32_t colour, uint32_t c) {
 struct Paint {
   uint32_t outer, ramp, colour;
   Lanes outerLanes;
-  Lanes innerAbove;   // inner + 1: solid below it
-  Lanes colourLanes;
   Halves ramp16;      // the ramp in the low half of each word
   Halves alpha;       // the colour's alpha in the low half of each word
   Halves redBlue;     // colour & 0x00FF00FF
@@ -90,8 +76,6 @@ inline Paint paintOf(const DiscRows& d) {
                static_cast<uint32_t>(d.rim.ramp),
                colour,
                Lanes{} + static_cast<uint32_t>(d.rim.outer),
-               Lanes{} + static_cast<uint32_t>(d.solidLimit + 1),
-               Lanes{} + colour,
                reinterpret_cast<Halves>(Lanes{} + ramp),
                reinterpret_cast<Halves>(Lanes{} + (colour >> 24)),
                reinterpret_cast<Halves>(Lanes{} + (colour & 0x00FF00FFu)),
@@ -99,19 +83,8 @@ inline Paint paintOf(const DiscRows& d) {
 }
 
 // The lane offsets in sixteenths, and masks that keep the lanes from a count on.
-#if PAINT_LANES == 8
-const Lanes kSteps = {0, 16, 32, 48, 64, 80, 96, 112};
-const Lanes kEndSteps = {0, 16, 32, 48, 0, 16, 32, 48};  // a row's two ends in one vector
-const Lanes kRightLanes = {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u};
-#else
 const Lanes kSteps = {0, 16, 32, 48};
-#endif
-alignas(64) const uint32_t kKeptFrom[2 * kLanes] = {
-#if PAINT_LANES == 8
-    0, 0, 0, 0, 0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
-#else
-    0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u};
-#endif
+alignas(32) const uint32_t kKeptFrom[2 * kLanes] = {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u};
 
 // The blend of the colour over dst in every lane by the coverage of squared distance d2, as the
 // serial loop blends a rim pixel; in rim lanes outer − d2 and its product with the ramp stay
@@ -147,30 +120,6 @@ PAINT_INLINE void blendGroup(uint32_t* at, int32_t u, uint32_t dy2, const Paint&
   const Lanes kept = load(kKeptFrom + kLanes - count);
   store(at, (kept & dst) | (~kept & out));
 }
-
-// The serial loop's rule in lanes that are all drawn (d2 < outer): solid where d2 <= inner,
-// blended elsewhere. Every d2 of a disc that blends lies below 2^31.
-PAINT_INLINE Lanes drawnRule(const Lanes& dst, const Lanes& d2, const Paint& p) {
-  typedef int32_t Signed __attribute__((vector_size(4 * PAINT_LANES)));
-  const Lanes solid = reinterpret_cast<Lanes>(reinterpret_cast<Signed>(d2) <
-                                              reinterpret_cast<Signed>(p.innerAbove));
-  return (solid & p.colourLanes) | (~solid & blended(dst, d2, p));
-}
-
-// Half a vector of pixels at `left` and half at `right`, as one vector: the two ends of a row.
-// Only 32-byte vectors take both ends at once: half of a 16-byte one holds rims of two pixels
-// only, too few to pay.
-constexpr int32_t kHalf = kLanes / 2;
-#if PAINT_LANES == 8
-PAINT_INLINE Lanes loadEnds(const uint32_t* left, const uint32_t* right) {
-  return reinterpret_cast<Lanes>(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(right),
-                                                     reinterpret_cast<const __m128i*>(left)));
-}
-PAINT_INLINE void storeEnds(uint32_t* left, uint32_t* right, const Lanes& v) {
-  _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(right), reinterpret_cast<__m128i*>(left),
-                       reinterpret_cast<__m256i>(v));
-}
-#endif
 
 // Rim pixel j of a row whose column 0 has corner offset dx, blended on its own.
 PAINT_INLINE void blendOne(uint32_t* row, int32_t j, int64_t dx, uint32_t dy2, const Paint& p) {
@@ -211,14 +160,6 @@ PAINT_INLINE void fillRun(uint32_t* at, int64_t count, uint32_t value) {
     }
     return;
   }
-#if PAINT_LANES == 8
-  if (count >= 4) {
-    const Four four = Four{} + value;
-    std::memcpy(at, &four, sizeof four);
-    std::memcpy(at + count - 4, &four, sizeof four);
-    return;
-  }
-#endif
   if (count <= 0) return;
   at[0] = value;  // one to three words
   at[count >> 1] = value;
@@ -370,19 +311,6 @@ PAINT_INLINE void paintRuns(uint32_t* row, const DiscRows& d, const Paint& p, in
     return;
   }
   const uint32_t dy2 = static_cast<uint32_t>(dy * dy);
-#if PAINT_LANES == 8
-  // A row of at least a vector's pixels whose rims are at most half a vector each: both ends
-  // in one vector by the pixel rule, and the solid run between them filled.
-  if (jb - ja + 1 >= kLanes && jc - ja <= kHalf && jb - jd <= kHalf) {
-    uint32_t* const left = row + ja;
-    uint32_t* const right = row + jb - (kHalf - 1);
-    const Lanes u = (Lanes{} + static_cast<uint32_t>(d.dx + 16 * ja)) + kEndSteps +
-                    (kRightLanes & static_cast<uint32_t>(16 * (jb - (kHalf - 1) - ja)));
-    storeEnds(left, right, drawnRule(loadEnds(left, right), distances(u, dy2), p));
-    fillRun(left + kHalf, right - left - kHalf, d.colour);
-    return;
-  }
-#endif
   // The left rim ja..jc - 1 and the right rim jd + 1..jb; without a solid run the rim is one,
   // ja..jb, taken as a left part of up to one group and the rest.
   const bool hollow = jd < jc;
@@ -427,6 +355,8 @@ inline void runsFrom(const DiscRows& d, int32_t y, ChunkRuns& f) {
   }
 }
 
+}  // namespace
+
 void paintDisc(const DiscRows& d, uint32_t* pixels, int32_t width) {
   const Paint p = paintOf(d);
   uint32_t* line = pixels + static_cast<int64_t>(d.y0) * width + d.x0;
@@ -450,5 +380,3 @@ void paintRows(uint32_t* pixels, int32_t width, int32_t top, int32_t bottom,
                static_cast<int64_t>(bottom - top) * width, *ground);
   for (uint32_t k = 0; k < count; ++k) paintDisc(discs[k], pixels, width);
 }
-
-}  // namespace
