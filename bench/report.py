@@ -220,6 +220,20 @@ def main(argv):
                     per + f", {cores:.2f} cores", None, "", ("<=", 1.15), r=cores)
             else:
                 add(f"the program animating in a real window {size}", name, per)
+        if name.startswith("window/"):
+            # The real program at its default pace, from outside (bench/window_pace.sh).
+            where, size = name.split("/")[1:3]
+            c = figures[name][1]
+            server = "Xvfb" if where == "xvfb" else where
+            per = f"{c['cores']:.3f} cores, {server} {c['server_cores']:.3f} cores"
+            target = ("<=", 0.04) if name == "window/xvfb/512x512" else \
+                ("<=", 0.15) if where == "sway" else None
+            add(f"the program at its pace, {server}, {size}: cores", name, per, None, "",
+                target, r=c["cores"])
+            if "fps" in c:
+                add(f"the program at its pace, {server}, {size}: frames a second / rate", name,
+                    f"{c['fps']:.1f} fps of {c['rate']:.0f} Hz", None, "",
+                    (">=", 0.98) if size == "512x512" else None, r=c["fps"] / c["rate"])
         if name.startswith("present/ours/"):
             size = name.split("/")[2]
             add(f"present through SDL2 {size}", name, f"{1e9 / ns[name]:,.0f} fps")

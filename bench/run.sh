@@ -67,4 +67,14 @@ else
   echo "bench: $present not built (ORB_SDL off), presenting not measured" >&2
 fi
 
+# The real program at its default pace, from outside, under an Xvfb and a sway of its own.
+if [ -x "$build/orbwick" ] && [ -x "$build/orb-frame-count" ]; then
+  echo "bench: running the program at its pace (bench/window_pace.sh, about 40 s)" >&2
+  if "$here/window_pace.sh" "$build" "$build/bench-window.json" 2>>"$log"; then
+    python3 "$here/report.py" --merge "$out" "$out" "$build/bench-window.json"
+  else
+    echo "bench: bench/window_pace.sh failed, see $log" >&2
+  fi
+fi
+
 python3 "$here/report.py" "$out"

@@ -33,6 +33,12 @@ int32_t plGetDeviceCaps(PlDC dc, int32_t index);
 // Returns once the display has read every picture transferred so far: a DIB section's memory
 // that the display shows without a copy may be written again after it. True.
 bool plGdiFlush();
+// How often a window's presents may show a new picture, for the windows made from now on, as
+// a swap interval: 1, one present per display refresh (a present waits for the next one, in
+// step with the display's vertical sync where it has one, else on a schedule at the display's
+// rate, 60 Hz where none is known); 0, every present shows at once. 0 until set. False, and
+// nothing changed, for any other value. A display that cannot wait (headless) never waits.
+bool plSetSwapInterval(int32_t interval);
 
 PlDrawDib plDrawDibOpen();
 bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t width,

@@ -16,30 +16,46 @@
 #include "platform/types.h"
 
 // What the display is: bits per pixel of its screen (32 before it is open), its refresh rate
-// in hertz (0: unknown), and the largest bitmap in bytes its pictures may come from (0: as
-// large as memory allows).
+// in hertz (0: unknown), the largest bitmap in bytes its pictures may come from (0: as large as
+// memory allows), and whether windows of other programs can be drawn into (see PlWindowSpec).
 struct PlDisplayInfo {
   int32_t depth;
   int32_t refreshHz;
   int64_t largestBitmap;
+  bool otherWindows;
 };
 
 // A system window as the model asks for it: the outer rectangle on the screen, frame or none.
+// A foreign window is not made: it is the window of another program that `systemId` names (an
+// X11 window id; 0: the desktop's own, the root window or the one a screensaver framework hands
+// its programs), which its owner keeps showing, moving and sizing; the driver follows its size,
+// tells its end (Gone), and only lets it go when it is destroyed. The rectangle and frame fields
+// do not apply to it.
 struct PlWindowSpec {
   const char* caption;
   PlRect outer;
   bool popup;       // no frame, no caption bar
   bool resizable;   // a frame the user can size
   bool toolWindow;  // not shown in task bars
+  bool paced;       // its presents keep the display's pace: see present
+  bool foreign;
+  uint64_t systemId;
 };
 
-// Where a window is: its outer rectangle on the screen and the size of its client area.
+// Where a window is and how it shows: its outer rectangle on the screen, the size of its client
+// area, whether nothing of it can be seen (minimised, wholly covered, or left undrawn by the
+// compositor), and whether its presents wait for the display's refresh themselves (a vertical
+// sync), so that the model need not.
 struct PlFrame {
   PlRect outer;
   int32_t clientWidth, clientHeight;
+  bool hidden;
+  bool synced;
 };
 
-enum class PlShow : int32_t { Hide, Normal, Minimize, Maximize, Raise };
+// Fullscreen: the window covers its screen without a frame; Windowed: back in the outer
+// rectangle and frame it had.
+enum class PlShow : int32_t { Hide, Normal, Minimize, Maximize, Raise, Fullscreen, Windowed };
 
 // What happened on the display, as the desktop's events. (X11's headers name some of its own
 // events as macros, so these names keep clear of them.)
@@ -51,6 +67,7 @@ enum class PlEventKind : int32_t {
   Text,       // `text` (UTF-8) was typed
   Mouse,      // the mouse moved to (x, y) of the client
   Gone,       // another program destroyed the window
+  Frame,      // the display asks for the window's next picture (a compositor's frame callback)
   Quit,       // the program is asked to end (a termination signal): before anything else
 };
 struct PlEvent {
@@ -88,10 +105,14 @@ struct PlDriver {
   void (*showWindow)(PlWindow window, PlShow how);
   void (*placeWindow)(PlWindow window, const PlRect& outer);
   PlFrame (*frame)(PlWindow window);
-  // The next event, waiting up to timeoutMs for one; false when none came.
+  // The next event, waiting up to timeoutMs for one; false when none came in that time, or at
+  // once from a display on which no event can come by itself. A termination signal ends the
+  // wait (Quit).
   bool (*nextEvent)(PlEvent* event, uint32_t timeoutMs);
   // Shows the block `source` of the picture at (x, y) of the window's client; the model has
-  // clipped it to both. The picture may be written again once settle() has returned.
+  // clipped it to both. The picture may be written again once settle() has returned. A paced
+  // window's presents come one per display refresh: the model waits before each for the
+  // refresh (on the display's rate, or until a Frame event) unless the frame says `synced`.
   bool (*present)(PlWindow window, const PlPicture& picture, const PlRect& source, int32_t x,
                   int32_t y);
   // Zeroed pixel memory for a width x height bitmap that the display can show without a copy:

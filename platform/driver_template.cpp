@@ -7,9 +7,11 @@
 // DEPENDENCIES: platform/driver.h, and whatever library the display speaks through.
 //
 //   open, close         the display: opened at the first window, closed at the model's end
-//   display             its depth, refresh rate and largest bitmap
-//   createWindow ...    a system window made, destroyed, shown or raised, placed, measured
-//   nextEvent           close, size, paint, key, text, mouse, gone, quit; waiting up to a time
+//   display             its depth, refresh rate, largest bitmap, other programs' windows
+//   createWindow ...    a system window made (or another program's taken), destroyed, shown,
+//                       raised or fullscreen, placed, measured, hidden, in step with the refresh
+//   nextEvent           close, size, paint, key, text, mouse, gone, frame, quit; waiting up to a
+//                       time
 //   present             a block of a 32-bit picture into a window's client
 //   newPixels ...       memory the display shows without a copy, its end, the wait for reads
 //   nanoseconds, sleep  a monotonic clock, and sleeping
@@ -23,12 +25,12 @@ bool refuse(std::string* why) { return why->assign("not available on this target
 
 bool open(std::string* problem) { return refuse(problem); }
 void close() {}
-PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0}; }
+PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }
 bool createWindow(PlWindow, const PlWindowSpec&, std::string* problem) { return refuse(problem); }
 void destroyWindow(PlWindow) {}
 void showWindow(PlWindow, PlShow) {}
 void placeWindow(PlWindow, const PlRect&) {}
-PlFrame frame(PlWindow) { return PlFrame{PlRect{0, 0, 0, 0}, 0, 0}; }
+PlFrame frame(PlWindow) { return PlFrame{PlRect{0, 0, 0, 0}, 0, 0, true, false}; }
 bool nextEvent(PlEvent*, uint32_t) { return false; }
 bool present(PlWindow, const PlPicture&, const PlRect&, int32_t, int32_t) { return false; }
 void* newPixels(int32_t, int32_t, uint32_t**) { return nullptr; }

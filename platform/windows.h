@@ -23,6 +23,10 @@ bool plPeekMessage(PlMessage* out, PlWindow window, uint32_t filterMin, uint32_t
 bool plTranslateMessage(const PlMessage* message);
 PlResult plDispatchMessage(const PlMessage* message);
 bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
+// Waits until the thread's queue holds a message (input and paints included) or timeoutMs have
+// passed, as MsgWaitForMultipleObjects waits for any input; true when a message waits. On a
+// display where no event comes by itself (headless) it answers at once.
+bool plWaitMessage(uint32_t timeoutMs);
 void plPostQuitMessage(int32_t exitCode);
 
 // Windows.
@@ -43,6 +47,14 @@ uint16_t plRegisterClass(const PlWindowClass* windowClass);  // class atom, 0 on
 PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* caption,
                         uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                         PlWindow parent, void* menu, PlInstance instance, void* param);
+// A window that another program made, named by its system id (an X11 window id), made a window
+// of the class, as a window is subclassed: its messages (size changes, paints, its end) go to
+// the class's procedure, and its size is followed. The program never shows, moves or destroys
+// it: plDestroyWindow only lets it go, and its going away destroys it as a close does. Id 0
+// names the desktop's own window: the root window, or the one a screensaver framework hands its
+// programs in XSCREENSAVER_WINDOW. Null, with the last error set, for no such window or a
+// display without windows of other programs to draw into (Wayland).
+PlWindow plAttachWindow(const char* className, uint64_t systemId);
 intptr_t plSetWindowUserData(PlWindow window, intptr_t value);  // returns the previous value
 intptr_t plGetWindowUserData(PlWindow window);
 PlResult plDefWindowProc(PlWindow window, uint32_t message, PlWParam first, PlLParam second);
@@ -50,6 +62,13 @@ bool plShowWindow(PlWindow window, int32_t command);  // true if it was visible 
 bool plSetForegroundWindow(PlWindow window);
 bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t height,
                   bool repaint);
+// Makes the window cover its whole screen without a frame, or puts it back in the outer
+// rectangle and frame it had; the client's new size comes as WM_SIZE. False for no window and
+// for another program's window, which its owner sizes.
+bool plSetWindowFullscreen(PlWindow window, bool fullscreen);
+// Whether nothing of the window can be seen now, as far as the display tells: not shown,
+// minimised, or wholly covered. True for no window.
+bool plIsWindowHidden(PlWindow window);
 bool plDestroyWindow(PlWindow window);
 bool plIsWindow(PlWindow window);
 bool plGetWindowRect(PlWindow window, PlRect* rect);  // outer rectangle, screen coordinates

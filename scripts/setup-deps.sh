@@ -7,12 +7,12 @@ window_pkgs="build-essential cmake pkg-config
   libsdl2-dev libx11-dev libxext-dev libxcb1-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2"
 build_pkgs="$window_pkgs libpng-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
 test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11-utils imagemagick
-  clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libgmp-dev
-  dpkg-dev file lintian appstream desktop-file-utils man-db git"
+  clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libxdamage-dev
+  libgmp-dev xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git"
 run_pkgs="libegl1 libgl1-mesa-dri"
 package_pkgs="dpkg-dev file"
 bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb
-  python3"
+  python3 libxdamage-dev xdotool x11-utils"
 
 want=""
 [ $# -eq 0 ] && set -- build test run bench package

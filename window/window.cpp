@@ -88,6 +88,18 @@ kxWindow::kxWindow(const char* caption_, const kxRect& rect_, bool popup_, bool 
   }
 }
 
+kxWindow::kxWindow(PlWindow foreign) {
+  sharedCount = static_cast<int32_t*>(kxHeapAlloc(sizeof(int32_t)));
+  if (sharedCount) *sharedCount = 1;
+  systemWindow = foreign;
+  if (!systemWindow) return;
+  plGetWindowRect(systemWindow, &rect);
+  counted = true;
+  wrapping = true;
+  plInterlockedIncrement(&kxWindowCount);
+  plSetWindowUserData(systemWindow, reinterpret_cast<intptr_t>(this));
+}
+
 kxWindow::~kxWindow() {
   if (!sharedCount) return;
   if (--*sharedCount > 0) return;

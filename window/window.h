@@ -38,6 +38,10 @@ class kxWindow : public kxBaseRef {
   // The window with the given outer rectangle. The caption is not copied. When the system
   // window cannot be made, the "Error" box is shown and the object lives on without one.
   kxWindow(const char* caption, const kxRect& rect, bool popup, bool hidden);
+  // Wraps a system window that another program made (plAttachWindow): its messages come here
+  // and it counts as a top-level window, but it is never shown or moved from here, and deleting
+  // the object only lets it go. Without a window (null) the object lives on without one.
+  explicit kxWindow(PlWindow foreign);
   kxWindow(const kxWindow&) = delete;
   kxWindow& operator=(const kxWindow&) = delete;
 
@@ -82,6 +86,7 @@ class kxWindow : public kxBaseRef {
   PlWindow SystemWindow() const { return systemWindow; }
   kxDrawable* Drawable() const { return drawable; }
   bool Counted() const { return counted; }
+  bool Wrapping() const { return wrapping; }
 
  private:
   // The last steps of the system window's life: stop flag, icon, count, drawable, the object.

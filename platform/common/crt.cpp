@@ -13,6 +13,8 @@ int32_t plRand() {
   return static_cast<int32_t>((state >> 16) & 0x7FFFu);
 }
 
+void plSrand(uint32_t seed) { state = seed; }
+
 uint64_t plRandCalls() { return calls; }
 
 // A test control of the headless backend (platform/headless/headless.h); the generator's state

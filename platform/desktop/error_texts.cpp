@@ -10,6 +10,7 @@ const char* plErrorText(uint32_t code) {
     case PL_ERROR_NOT_ENOUGH_MEMORY:
       return "Not enough memory resources are available to process this command.";
     case PL_ERROR_GEN_FAILURE: return "A device attached to the system is not functioning.";
+    case PL_ERROR_NOT_SUPPORTED: return "The request is not supported.";
     case PL_ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
     case PL_ERROR_NO_DISPLAY: return "No display is available to show a window on.";
     case PL_ERROR_INVALID_WINDOW_HANDLE: return "Invalid window handle.";

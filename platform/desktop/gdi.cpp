@@ -134,6 +134,7 @@ bool drawBlock(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height,
   if (to->kind == DcKind::Window) {
     Window* w = findWindow(to->window);
     if (!w) return false;
+    awaitRefresh(w);
     const PlFrame f = plDriver().frame(w->handle);
     if (!clipBlock(sx, sy, x, y, width, height, from.width, from.height, f.clientWidth,
                    f.clientHeight))

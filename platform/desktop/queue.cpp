@@ -3,7 +3,12 @@
 // and close requests) are taken before keyboard and mouse input, WM_QUIT and WM_PAINT when
 // nothing else is waiting; the driver's quit request (a termination signal) is taken before
 // anything else, so that the program ends at its next look at the queue however much waits.
+// The waits: for a message (plWaitMessage), and the paced present's, which take events while a
+// window and its bitmap are in use and so leave a window destroyed from outside to the next
+// look at the queue.
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "platform/common/codepage.h"
 #include "platform/desktop/inspect.h"
@@ -18,6 +23,7 @@ std::deque<PlMessage> input;
 bool quitPending = false;
 int32_t quitCode = 0;
 bool terminate = false;    // the driver's quit request, not yet taken
+std::vector<PlWindow> goneLater;  // destroyed from outside during a wait, not yet destroyed here
 bool controlHeld = false;  // at the last key or mouse event
 PlPoint lastPoint = {0, 0};
 
@@ -71,7 +77,9 @@ void queueKey(const PlEvent& e) {
   queueInput(e.window, message, e.key, static_cast<PlLParam>(bits));
 }
 
-void take(const PlEvent& e) {
+// One event into the model. While busy (a wait inside a present or a tick), a window destroyed
+// from outside is only noted.
+void take(const PlEvent& e, bool busy) {
   if (e.kind == PlEventKind::Quit) {
     terminate = true;
     return;
@@ -109,17 +117,32 @@ void take(const PlEvent& e) {
     }
     case PlEventKind::Gone:
       // Destroyed from outside: it ends as after a close.
-      destroyWindow(w->handle);
+      if (!busy)
+        destroyWindow(w->handle);
+      else if (std::find(goneLater.begin(), goneLater.end(), w->handle) == goneLater.end())
+        goneLater.push_back(w->handle);
+      break;
+    case PlEventKind::Frame:
+      w->frameAsked = true;
       break;
     case PlEventKind::Quit:
       break;
   }
 }
 
-// Takes in every event the driver has.
+// Destroys the windows a wait noted gone, and takes in every event the driver has.
 void pump() {
+  std::vector<PlWindow> gone;
+  gone.swap(goneLater);
+  for (PlWindow window : gone)
+    if (findWindow(window)) destroyWindow(window);
   PlEvent e;
-  while (plDriver().nextEvent(&e, 0)) take(e);
+  while (plDriver().nextEvent(&e, 0)) take(e, false);
+}
+
+// Whether a message of any kind waits, paints included.
+bool anythingWaiting() {
+  return urgentWaiting() || !input.empty() || windowToPaint(nullptr) != nullptr;
 }
 
 bool admits(uint32_t message, uint32_t filterMin, uint32_t filterMax) {
@@ -144,6 +167,20 @@ void queueMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam se
   posted.push_back(stamped(window, message, first, second));
 }
 
+bool takeEventsWhileBusy(uint32_t timeoutMs) {
+  PlEvent e;
+  bool any = false;
+  while (plDriver().nextEvent(&e, any ? 0 : timeoutMs)) {
+    take(e, true);
+    any = true;
+  }
+  return any;
+}
+
+bool urgentWaiting() {
+  return terminate || quitPending || !posted.empty() || !goneLater.empty();
+}
+
 void dropMessagesOf(PlWindow window) {
   for (std::deque<PlMessage>* q : {&posted, &input})
     for (auto it = q->begin(); it != q->end();) it = it->window == window ? q->erase(it) : it + 1;
@@ -153,6 +190,7 @@ void forgetQueue() {
   posted.clear();
   input.clear();
   quitPending = terminate = controlHeld = false;
+  goneLater.clear();
   quitCode = 0;
   lastPoint = PlPoint{0, 0};
 }
@@ -220,6 +258,18 @@ bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam s
     return false;
   }
   queueMessage(window, message, first, second);
+  return true;
+}
+
+bool plWaitMessage(uint32_t timeoutMs) {
+  const int64_t end = plDriver().nanoseconds() + int64_t{timeoutMs} * 1000000;
+  takeEventsWhileBusy(0);
+  while (!anythingWaiting()) {
+    const int64_t left = end - plDriver().nanoseconds();
+    // Whole milliseconds, rounded up: the wait never ends before its time.
+    if (left <= 0 || !takeEventsWhileBusy(static_cast<uint32_t>((left + 999999) / 1000000)))
+      return false;
+  }
   return true;
 }
 

@@ -52,6 +52,7 @@ void plShutdown() {
   forgetWindows();
   forgetObjects();
   forgetQueue();
+  forgetPacing();
   lastError = detailCode = 0;
   detail.clear();
   plDriver().close();

@@ -1,7 +1,8 @@
 // Window classes and windows of the desktop model: classes by name, one record per system window
-// (its class, caption, styles, procedure, user-data slot, visibility, pending paint and the
-// client size last reported), the default procedure, showing, moving, destruction, the
-// rectangles and the paint cycle. The display's side of each window is the driver's.
+// (its class, caption, styles, procedure, user-data slot, visibility, pending paint, the client
+// size last reported and its pace), windows of other programs taken as windows of a class, the
+// default procedure, showing, fullscreen, moving, destruction, the rectangles and the paint
+// cycle. The display's side of each window is the driver's.
 #include "platform/windows.h"
 
 #include <algorithm>
@@ -47,6 +48,50 @@ Window* live(PlWindow window) {
 }
 
 PlFrame frameOf(const Window* w) { return plDriver().frame(w->handle); }
+
+WindowClass* findClass(const char* name) {
+  auto cls = classes.find(classKey(name));
+  if (cls == classes.end()) {
+    fail(PL_ERROR_CLASS_NOT_FOUND);
+    return nullptr;
+  }
+  return &cls->second;
+}
+
+// The driver makes (or takes) the system window of the spec, and the model its record: null,
+// with the last error set, when the display cannot. A foreign window that cannot be had is no
+// such window, or one of a display without windows of other programs to draw into.
+PlWindow addWindow(const WindowClass& cls, const PlWindowSpec& spec, uint32_t style,
+                   uint32_t exStyle) {
+  std::string problem;
+  if (!plDriver().open(&problem)) {
+    fail(PL_ERROR_NO_DISPLAY, problem);
+    return nullptr;
+  }
+  const PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
+  if (!plDriver().createWindow(handle, spec, &problem)) {
+    const uint32_t code = !spec.foreign                    ? PL_ERROR_GEN_FAILURE
+                          : plDriver().display().otherWindows ? PL_ERROR_INVALID_WINDOW_HANDLE
+                                                              : PL_ERROR_NOT_SUPPORTED;
+    fail(code, problem);
+    return nullptr;
+  }
+  Window& w = windows[reinterpret_cast<uintptr_t>(handle)];
+  w = Window{};
+  w.handle = handle;
+  w.className = cls.name;
+  w.caption = spec.caption;
+  w.style = style;
+  w.exStyle = exStyle;
+  w.procedure = cls.fields.procedure;
+  w.visible = spec.foreign;  // another program's window is shown by its owner
+  w.foreign = spec.foreign;
+  w.paced = spec.paced;
+  const PlFrame f = frameOf(&w);
+  w.reportedWidth = f.clientWidth;
+  w.reportedHeight = f.clientHeight;
+  return handle;
+}
 
 }  // namespace
 
@@ -149,44 +194,27 @@ uint16_t plRegisterClass(const PlWindowClass* windowClass) {
 PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* caption,
                         uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                         PlWindow, void*, PlInstance, void*) {
-  auto cls = classes.find(classKey(className));
-  if (cls == classes.end()) {
-    fail(PL_ERROR_CLASS_NOT_FOUND);
-    return nullptr;
-  }
-  std::string problem;
-  if (!plDriver().open(&problem)) {
-    fail(PL_ERROR_NO_DISPLAY, problem);
-    return nullptr;
-  }
+  const WindowClass* cls = findClass(className);
+  if (!cls) return nullptr;
   width = std::max(1, width);
   height = std::max(1, height);
-  const PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
-  const PlWindowSpec spec{caption ? caption : "", PlRect{x, y, x + width, y + height},
-                          (style & PL_WS_POPUP) != 0, (style & kThickFrame) != 0,
-                          (exStyle & PL_WS_EX_TOOLWINDOW) != 0};
-  if (!plDriver().createWindow(handle, spec, &problem)) {
-    fail(PL_ERROR_GEN_FAILURE, problem);
-    return nullptr;
-  }
-  Window& w = windows[reinterpret_cast<uintptr_t>(handle)];
-  w = Window{handle,
-             cls->second.name,
-             spec.caption,
-             style,
-             exStyle,
-             cls->second.fields.procedure,
-             0,
-             false,
-             false,
-             false,
-             PlRect{0, 0, 0, 0},
-             0,
-             0};
-  const PlFrame f = frameOf(&w);
-  w.reportedWidth = f.clientWidth;
-  w.reportedHeight = f.clientHeight;
-  return handle;
+  const PlWindowSpec spec{caption ? caption : "",
+                          PlRect{x, y, x + width, y + height},
+                          (style & PL_WS_POPUP) != 0,
+                          (style & kThickFrame) != 0,
+                          (exStyle & PL_WS_EX_TOOLWINDOW) != 0,
+                          pacingNewWindows(),
+                          false,
+                          0};
+  return addWindow(*cls, spec, style, exStyle);
+}
+
+PlWindow plAttachWindow(const char* className, uint64_t systemId) {
+  const WindowClass* cls = findClass(className);
+  if (!cls) return nullptr;
+  const PlWindowSpec spec{"", PlRect{0, 0, 0, 0}, false, false, false, pacingNewWindows(),
+                          true, systemId};
+  return addWindow(*cls, spec, 0, 0);
 }
 
 intptr_t plSetWindowUserData(PlWindow window, intptr_t value) {
@@ -217,6 +245,7 @@ bool plShowWindow(PlWindow window, int32_t command) {
   Window* w = live(window);
   if (!w) return false;
   const bool wasVisible = w->visible;
+  if (w->foreign) return wasVisible;  // its owner shows it
   const PlShow how = command == PL_SW_HIDE       ? PlShow::Hide
                      : command == PL_SW_MINIMIZE ? PlShow::Minimize
                      : command == PL_SW_MAXIMIZE ? PlShow::Maximize
@@ -234,7 +263,7 @@ bool plSetForegroundWindow(PlWindow window) {
   if (!w) return false;
   for (auto& entry : windows) entry.second.foreground = false;
   w->foreground = true;
-  plDriver().showWindow(window, PlShow::Raise);
+  if (!w->foreign) plDriver().showWindow(window, PlShow::Raise);
   return true;
 }
 
@@ -242,10 +271,27 @@ bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t 
                   bool repaint) {
   Window* w = live(window);
   if (!w) return false;
-  plDriver().placeWindow(window, PlRect{x, y, x + width, y + height});
+  if (!w->foreign) plDriver().placeWindow(window, PlRect{x, y, x + width, y + height});
   if (repaint) invalidateClient(w);
   noteClientSize(w, true);
   return true;
+}
+
+bool plSetWindowFullscreen(PlWindow window, bool fullscreen) {
+  Window* w = live(window);
+  if (!w) return false;
+  if (w->foreign) {
+    fail(PL_ERROR_NOT_SUPPORTED);  // its owner sizes it
+    return false;
+  }
+  plDriver().showWindow(window, fullscreen ? PlShow::Fullscreen : PlShow::Windowed);
+  noteClientSize(w, true);
+  return true;
+}
+
+bool plIsWindowHidden(PlWindow window) {
+  const Window* w = findWindow(window);
+  return !w || !w->visible || frameOf(w).hidden;
 }
 
 bool plDestroyWindow(PlWindow window) { return destroyWindow(window); }

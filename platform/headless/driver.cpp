@@ -1,7 +1,9 @@
 // The headless driver: a display in memory, for tools and tests. Windows are rectangles with a
-// fixed frame; a present has nothing to copy into, since nothing shows the picture; the clock
-// is the system's monotonic one; glyphs are synthetic, by the code and the cell height; the
-// message box is shown nowhere.
+// fixed frame on a screen of a fixed size, and there are no windows of other programs; a
+// present has nothing to copy into, since nothing shows the picture, and no event comes by
+// itself, so nothing ever waits for one (a paced present included); the clock is the system's
+// monotonic one; glyphs are synthetic, by the code and the cell height; the message box is
+// shown nowhere.
 #include "platform/driver.h"
 
 #include <time.h>
@@ -17,20 +19,51 @@ namespace {
 struct Frame {
   PlRect outer;
   PlRect insets;  // left, top, right, bottom
+  bool shown;  // shown and not minimised
+  bool fullscreen;
+  PlRect windowedOuter, windowedInsets;  // before fullscreen
 };
 std::map<PlWindow, Frame> windows;
 PlRect frameInsets = {8, 31, 8, 8};
+int32_t screenWidth = 1920, screenHeight = 1080;
 
 bool open(std::string*) { return true; }
 void close() { windows.clear(); }
-PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0}; }
+PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }
 
-bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string*) {
-  windows[window] = Frame{spec.outer, spec.popup ? PlRect{0, 0, 0, 0} : frameInsets};
+bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem) {
+  if (spec.foreign) {
+    *problem = "The display in memory has no windows of other programs.";
+    return false;
+  }
+  windows[window] =
+      Frame{spec.outer, spec.popup ? PlRect{0, 0, 0, 0} : frameInsets, false, false, {}, {}};
   return true;
 }
 void destroyWindow(PlWindow window) { windows.erase(window); }
-void showWindow(PlWindow, PlShow) {}
+
+// Fullscreen covers the screen without a frame; windowed puts back what was before. A window
+// hidden or minimised shows nothing.
+void showWindow(PlWindow window, PlShow how) {
+  auto it = windows.find(window);
+  if (it == windows.end()) return;
+  Frame& f = it->second;
+  if (how == PlShow::Hide || how == PlShow::Minimize)
+    f.shown = false;
+  else if (how == PlShow::Normal || how == PlShow::Maximize)
+    f.shown = true;
+  if (how == PlShow::Fullscreen && !f.fullscreen) {
+    f.windowedOuter = f.outer;
+    f.windowedInsets = f.insets;
+    f.outer = PlRect{0, 0, screenWidth, screenHeight};
+    f.insets = PlRect{0, 0, 0, 0};
+    f.fullscreen = true;
+  } else if (how == PlShow::Windowed && f.fullscreen) {
+    f.outer = f.windowedOuter;
+    f.insets = f.windowedInsets;
+    f.fullscreen = false;
+  }
+}
 void placeWindow(PlWindow window, const PlRect& outer) {
   auto it = windows.find(window);
   if (it != windows.end()) it->second.outer = outer;
@@ -38,11 +71,11 @@ void placeWindow(PlWindow window, const PlRect& outer) {
 
 PlFrame frame(PlWindow window) {
   auto it = windows.find(window);
-  if (it == windows.end()) return PlFrame{PlRect{0, 0, 0, 0}, 0, 0};
+  if (it == windows.end()) return PlFrame{PlRect{0, 0, 0, 0}, 0, 0, true, false};
   const Frame& f = it->second;
   const int32_t width = f.outer.right - f.outer.left - f.insets.left - f.insets.right;
   const int32_t height = f.outer.bottom - f.outer.top - f.insets.top - f.insets.bottom;
-  return PlFrame{f.outer, std::max(0, width), std::max(0, height)};
+  return PlFrame{f.outer, std::max(0, width), std::max(0, height), !f.shown, false};
 }
 
 bool nextEvent(PlEvent*, uint32_t) { return false; }
@@ -123,6 +156,10 @@ void messageBox(PlWindow, const char*, const char*, uint32_t) {}
 namespace headless {
 void setFrameInsets(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   frameInsets = {left, top, right, bottom};
+}
+void setScreenSize(int32_t width, int32_t height) {
+  screenWidth = width;
+  screenHeight = height;
 }
 }  // namespace headless
 

@@ -2,6 +2,7 @@
 // the monotonic clock and sleeping, and the message box, on one line of stderr and through SDL
 // where a box can be shown.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/faults.h"
@@ -17,11 +18,14 @@ constexpr int64_t kLargestBitmap = 0x7FFFFFFF;
 
 bool open(std::string* problem) { return startVideo(problem); }
 
+// Windows of other programs are drawn into on X11 only: a Wayland client has no way to them.
 PlDisplayInfo display() {
   int refresh = 0;
   SDL_DisplayMode mode;
   if (videoStarted() && SDL_GetCurrentDisplayMode(0, &mode) == 0) refresh = mode.refresh_rate;
-  return PlDisplayInfo{screenDepth(), refresh, kLargestBitmap};
+  const char* driver = videoStarted() ? SDL_GetCurrentVideoDriver() : nullptr;
+  return PlDisplayInfo{screenDepth(), refresh, kLargestBitmap,
+                       driver && std::strcmp(driver, "x11") == 0};
 }
 
 void* newPixels(int32_t width, int32_t height, uint32_t** pixels) {

@@ -1,17 +1,22 @@
 // The SDL2 driver's events: SDL's window, key, text and mouse events as the desktop's, the
-// windows another client destroyed, and a termination signal (SIGINT, SIGTERM, SIGHUP) as the
-// quit event, which comes before anything else. A program that cannot end by itself after the
+// windows another client destroyed, the compositor's frame callbacks, and a termination signal
+// (SIGINT, SIGTERM, SIGHUP) as the quit event, which comes before anything else. A wait for
+// events sleeps in ppoll on the display's connection with the termination signals let in only
+// there, so that a signal which comes as it begins ends it all the same. A program that cannot end by itself after the
 // signal, because its display server has stopped (or has hung: nothing has moved for two
 // seconds), is ended by the signal's default action, so that one signal always ends it; one that
 // is still at work, or waits on a busy server, is left to end by itself. A write to a connection the display has closed fails like any
 // other write and never ends the process by SIGPIPE: the connection's own error handling then
 // says the display was lost.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <SDL_syswm.h>
 
 #include <cstring>
 
@@ -32,6 +37,7 @@ volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was la
 volatile long long cpuChecked = 0;          // the process's processor time then, in microseconds
 volatile sig_atomic_t idleLooks = 0;        // looks in a row that found no sign of life
 volatile pid_t displayServer = 0;           // the local display server's process; 0: not known
+int displayConnection = -1;                 // the connection's file descriptor; -1: none yet
 
 // After a signal the program looks every 0.2 s: a stopped display server ends it at once (within
 // the second a session manager waits before it kills outright); a hung one, which may only be
@@ -114,9 +120,35 @@ PlEvent eventFor(PlEventKind kind, PlWindow window) {
   return e;
 }
 
+int64_t nanosecondsNow() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Sleeps up to `nanoseconds`, or until the display's connection has something to read or a
+// termination signal comes. The signals stay blocked from the look at the flag until the sleep
+// begins, which lets them in: one that comes in between ends the sleep instead of being missed.
+void sleepForEvents(int64_t nanoseconds) {
+  sigset_t termination, before;
+  sigemptyset(&termination);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&termination, number);
+  pthread_sigmask(SIG_BLOCK, &termination, &before);
+  if (!signalled) {
+    const timespec wait{static_cast<time_t>(nanoseconds / 1000000000),
+                        static_cast<long>(nanoseconds % 1000000000)};
+    pollfd connection{displayConnection, POLLIN, 0};
+    ppoll(&connection, displayConnection >= 0 ? 1 : 0, &wait, &before);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 // The desktop's event for SDL's, false for one the desktop has none for.
 bool translate(const SDL_Event& s, PlEvent* out) {
   switch (s.type) {
+    case SDL_SYSWMEVENT:  // the X server's own: visibility, another program's window's end
+      if (s.syswm.msg) noteX11Event(*s.syswm.msg);
+      return false;
     case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
       endIfWaylandLost();
       *out = eventFor(PlEventKind::Quit, nullptr);
@@ -178,7 +210,7 @@ bool translate(const SDL_Event& s, PlEvent* out) {
 
 bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
   noteProgress();
-  const uint32_t start = SDL_GetTicks();
+  const int64_t end = nanosecondsNow() + int64_t{timeoutMs} * 1000000;
   for (;;) {
     if (signalled) {
       signalled = 0;
@@ -196,15 +228,23 @@ bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
       *event = eventFor(PlEventKind::Gone, gone);
       return true;
     }
-    const uint32_t waited = SDL_GetTicks() - start;
-    if (waited >= timeoutMs) return false;
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs - waited)) == 0) return false;
+    SDL_Window* framed = nullptr;
+    while (nextWaylandFrame(&framed))
+      if (const PlWindow w = windowById(SDL_GetWindowID(framed))) {
+        *event = eventFor(PlEventKind::Frame, w);
+        return true;
+      }
+    const int64_t left = end - nanosecondsNow();
+    if (left <= 0) return false;
+    sleepForEvents(left);
   }
 }
 
 void noteProgress() { progress = progress + 1; }
 
 void noteDisplayConnection(int fd) {
+  displayConnection = fd;
+  if (fd < 0) displayServer = 0;
   ucred peer = {};
   socklen_t size = sizeof peer;
   // A display reached over a network has no process here: then only the two seconds count.

@@ -220,7 +220,9 @@ void choosePresenting() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11Software || invisible ? "0" : "1");
 }
 
-bool preparePresenting(SDL_Window* window, std::string* problem) {
+bool preparePresenting(SDL_Window* window, bool paced, std::string* problem) {
+  // SDL reads it as each renderer is made, SDL's own for a window surface included.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, paced ? "1" : "0");
   SDL_SysWMinfo info;
   if (x11Of(window, &info)) {
     XWindowAttributes attributes;
@@ -235,12 +237,16 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
     const int bits = SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window));
     depth = bits > 0 ? bits : kDibDepth;
   }
-  if (!faultHere("SDL_GetWindowSurface") && SDL_GetWindowSurface(window)) return true;
+  if (!faultHere("SDL_GetWindowSurface") && SDL_GetWindowSurface(window)) {
+    if (paced) watchWaylandFrames(window);
+    return true;
+  }
   const char* reason = SDL_GetError();
   std::string noSurface = reason && *reason ? reason : "SDL offers none here";
   if (SDL_Renderer* renderer =
           faultHere("SDL_CreateRenderer") ? nullptr : SDL_CreateRenderer(window, -1, 0)) {
     streamedWindows()[window] = StreamedWindow{renderer, nullptr, {}, 0, 0};
+    if (paced) watchWaylandFrames(window);
     return true;
   }
   *problem = std::string("SDL shows no picture in a window on this display (") +
@@ -251,6 +257,7 @@ bool preparePresenting(SDL_Window* window, std::string* problem) {
 }
 
 void endPresenting(SDL_Window* window) {
+  forgetWaylandFrames(window);
   unshareWindow(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
@@ -291,8 +298,21 @@ bool windowCanvas(SDL_Window* window, Canvas* canvas) {
   return true;
 }
 
+bool presentsInStep(SDL_Window* window) {
+  if (waylandPaced(window)) return false;  // the frame callbacks pace it (wayland_frames.cpp)
+  auto streamed = streamedWindows().find(window);
+  SDL_Renderer* renderer = streamed != streamedWindows().end() ? streamed->second.renderer
+                           : mappedWindows().count(window) || sharedWindow(window)
+                               ? nullptr
+                               : SDL_GetRenderer(window);  // a window surface's own, if any
+  SDL_RendererInfo info;
+  return renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+         (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
 void showCanvas(SDL_Window* window, const SDL_Rect& rect) {
   if (!window || rect.w <= 0 || rect.h <= 0) return;
+  askForWaylandFrame(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
     showStreamed(streamed->second, rect);

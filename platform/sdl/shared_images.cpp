@@ -249,6 +249,8 @@ void unshareWindow(SDL_Window* window) {
   if (it != sharedWindows().end()) release(it);
 }
 
+bool sharedWindow(SDL_Window* window) { return sharedWindows().count(window) != 0; }
+
 bool sharedCanvas(SDL_Window* window, Canvas* canvas) {
   auto it = sharedWindows().find(window);
   if (it == sharedWindows().end()) return false;

@@ -14,6 +14,7 @@ namespace sdlbackend {
 bool shareWindow(SDL_Window* window, const SDL_SysWMinfo& info,
                  const XWindowAttributes& attributes);
 void unshareWindow(SDL_Window* window);
+bool sharedWindow(SDL_Window* window);  // whether the window is shown through a shared image
 // The image at the window's size, once the server has taken the pixels of the last put; false
 // for a window not shown so, which includes one whose new image could not be made.
 bool sharedCanvas(SDL_Window* window, Canvas* canvas);

@@ -73,6 +73,7 @@ void stopVideo() {
   shutdownText();
   noteProgress();
   SDL_Quit();
+  noteDisplayConnection(-1);
   started = false;
   // What is left of the process (exit handlers, a sanitizer's leak check) may take its time.
   endSignalDeadline();

@@ -1,6 +1,8 @@
 // Windows of the SDL2 driver: one SDL window per system window, placed by its outer rectangle
-// with the window manager's frame around it, shown, raised, moved and destroyed, and what is
-// left of each once another client destroyed it.
+// with the window manager's frame around it, shown, raised, made fullscreen and back, moved and
+// destroyed, whether anything of it can be seen, and what is left of each once another client
+// destroyed it. A window of another program is SDL's foreign window (foreign.cpp): its owner
+// shows, moves and sizes it.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -19,6 +21,10 @@ struct Window {
   bool framed;            // the client has been fitted into the outer rectangle's frame
   bool goneReported;      // another client destroyed it, and the model was told
   unsigned long xWindow;  // the X11 window; 0 on other drivers
+  bool foreign;           // another program's window
+  bool obscured;          // wholly covered by other windows, as the X server last told
+  SDL_Rect windowed;      // the client's place and size before fullscreen
+  bool fullscreen;        // asked to cover its screen (SDL on Wayland does not flag it)
 };
 std::map<PlWindow, Window> windows;
 
@@ -81,6 +87,18 @@ Window* find(PlWindow window) {
 }  // namespace
 
 bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* problem) {
+  if (spec.foreign) {
+    SDL_Window* sdl = attachForeignWindow(spec.systemId, problem);
+    if (!sdl) return false;
+    if (!preparePresenting(sdl, spec.paced, problem)) {
+      endPresenting(sdl);
+      SDL_DestroyWindow(sdl);  // lets it go: SDL destroys only the windows it made
+      return false;
+    }
+    windows[handle] = Window{sdl, SDL_GetWindowID(sdl), {}, true, false, watchX11Window(sdl),
+                             true, false, {}, false};
+    return true;
+  }
   uint32_t flags = SDL_WINDOW_HIDDEN;
   if (spec.popup) flags |= SDL_WINDOW_BORDERLESS;
   if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -101,12 +119,13 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
     return false;
   }
   // A window that could never show its picture is not made at all.
-  if (!preparePresenting(sdl, problem)) {
+  if (!preparePresenting(sdl, spec.paced, problem)) {
     endPresenting(sdl);
     SDL_DestroyWindow(sdl);
     return false;
   }
-  windows[handle] = Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl)};
+  windows[handle] = Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl),
+                           false, false, {}, false};
   watchWaylandWindow(sdl);
   return true;
 }
@@ -122,7 +141,32 @@ void destroyWindow(PlWindow handle) {
 
 void showWindow(PlWindow handle, PlShow how) {
   Window* w = find(handle);
-  if (!w) return;
+  if (!w || w->foreign) return;
+  SDL_Rect& before = w->windowed;
+  if (how == PlShow::Fullscreen) {
+    // The desktop's own mode: the window covers its screen, nothing else changes.
+    if (!w->fullscreen) {
+      SDL_GetWindowPosition(w->sdl, &before.x, &before.y);
+      SDL_GetWindowSize(w->sdl, &before.w, &before.h);
+    }
+    w->fullscreen = true;
+    SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  if (how == PlShow::Windowed) {
+    if (!w->fullscreen) return;
+    w->fullscreen = false;
+    SDL_SetWindowFullscreen(w->sdl, 0);
+    // A window manager puts the client back where it was, in its own time; without one it stays
+    // as large as the screen. Asking for the client it had is right in both cases.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    if (width != before.w || height != before.h) {
+      SDL_SetWindowSize(w->sdl, before.w, before.h);
+      SDL_SetWindowPosition(w->sdl, before.x, before.y);
+    }
+    return;
+  }
   if (how == PlShow::Raise) {
     SDL_RaiseWindow(w->sdl);
     return;
@@ -149,20 +193,25 @@ void showWindow(PlWindow handle, PlShow how) {
 
 void placeWindow(PlWindow handle, const PlRect& outer) {
   Window* w = find(handle);
-  if (!w) return;
+  if (!w || w->foreign) return;
   w->outer = outer;
   placeInOuter(w, bordersOf(w));
 }
 
 PlFrame frame(PlWindow handle) {
   Window* w = find(handle);
-  if (!w) return PlFrame{PlRect{0, 0, 0, 0}, 0, 0};
+  if (!w) return PlFrame{PlRect{0, 0, 0, 0}, 0, 0, true, false};
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   SDL_GetWindowSize(w->sdl, &width, &height);
   const Borders b = bordersOf(w);
-  return PlFrame{PlRect{x - b.left, y - b.top, x + width + b.right, y + height + b.bottom}, width,
-                 height};
+  const bool hidden = w->obscured || waylandFrameOverdue(w->sdl) ||
+                      (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  return PlFrame{PlRect{x - b.left, y - b.top, x + width + b.right, y + height + b.bottom},
+                 width,
+                 height,
+                 hidden,
+                 presentsInStep(w->sdl)};
 }
 
 SDL_Window* sdlWindowOf(PlWindow handle) {
@@ -174,6 +223,11 @@ PlWindow windowById(uint32_t sdlId) {
   for (auto& entry : windows)
     if (entry.second.sdlId == sdlId) return entry.first;
   return nullptr;
+}
+
+void noteObscured(unsigned long xWindow, bool obscured) {
+  for (auto& entry : windows)
+    if (xWindow != 0 && entry.second.xWindow == xWindow) entry.second.obscured = obscured;
 }
 
 bool nextGoneWindow(PlWindow* window) {

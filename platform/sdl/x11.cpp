@@ -4,8 +4,9 @@
 // for such servers, shows the screen DISPLAY names. A lost connection ends the process at once
 // with one line naming the display. A window destroyed by another client shows as requests on
 // it failing with BadWindow or BadDrawable: those errors are taken as its end, and the window is
-// then destroyed here as after a close. Every other X error is left to SDL's handler, which
-// reports it and ends the process.
+// then destroyed here as after a close, as is a window of another program that its owner
+// destroyed (DestroyNotify). Whether a window is wholly covered comes as VisibilityNotify. Every
+// other X error is left to SDL's handler, which reports it and ends the process.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -72,6 +73,13 @@ unsigned long watchX11Window(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   ourWindows().insert(info.info.x11.window);
+  // SDL does not ask for visibility changes; they come to this client as well as SDL's own
+  // selection once added to it, and SDL hands them on as window-manager events.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+    XSelectInput(info.info.x11.display, info.info.x11.window,
+                 attributes.your_event_mask | VisibilityChangeMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (!handlersSet) {
     std::snprintf(displayName, sizeof displayName, "%s", DisplayString(info.info.x11.display));
     sdlErrorHandler = XSetErrorHandler(onError);
@@ -80,6 +88,17 @@ unsigned long watchX11Window(SDL_Window* window) {
     handlersSet = true;
   }
   return info.info.x11.window;
+}
+
+void noteX11Event(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message.msg.x11.event;
+  // A window of another program that its owner destroyed ends as one destroyed by a request
+  // that failed on it.
+  if (event.type == DestroyNotify && ourWindows().count(event.xdestroywindow.window))
+    goneWindows().insert(event.xdestroywindow.window);
+  if (event.type != VisibilityNotify) return;
+  noteObscured(event.xvisibility.window, event.xvisibility.state == VisibilityFullyObscured);
 }
 
 bool x11WindowGone(unsigned long id) { return id != 0 && goneWindows().count(id) != 0; }

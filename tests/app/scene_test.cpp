@@ -274,3 +274,240 @@ TEST(EntryTest, AnyOneRefusedSetUpAllocationStillEndsCleanly) {
   EXPECT_GT(setUpAllocations, 0u);
   clearProcessFlags();
 }
+
+// The command line through the entry: what each answers, on which stream, and whether the
+// framework started and a window was made at all; the pace it asks of the presents.
+TEST(EntryTest, TheCommandLineIsAnsweredBeforeAnyWindowIsMade) {
+  struct Case {
+    const char* line;
+    int result;
+    const char* out;     // what stdout starts with; null: nothing
+    const char* err;     // what stderr starts with; null: nothing
+    bool window;         // whether the program ran its window
+    int swapInterval;    // what it asked of the presents; -1: nothing
+  } cases[] = {
+      {"--help", 0, "usage: orbwick [options]\n", nullptr, false, -1},
+      {"--version", 0, "orbwick " ORB_VERSION "\n", nullptr, false, -1},
+      {"--help --unpaced", 0, "usage: orbwick", nullptr, false, -1},
+      {"--bogus", 2, nullptr, "orbwick: unknown option '--bogus' (see orbwick --help)\n", false,
+       -1},
+      {"--window-id 0", 2, nullptr, "orbwick: --window-id needs an X11 window id", false, -1},
+      {"--seed x", 2, nullptr, "orbwick: --seed needs a number", false, -1},
+      {"", 0, nullptr, nullptr, true, 1},
+      {"--unpaced", 0, nullptr, nullptr, true, 0},
+      {"--seed random", 0, nullptr, "orbwick: seed ", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    headless::reset();
+    clearProcessFlags();
+    const int64_t heapBefore = kxHeapLive();
+    int runs = 0;
+    ASSERT_EQ(kxAddCallback(new Probe(&runs, &postCloseToFirstWindow)), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = WinMain(testInstance(), nullptr, const_cast<char*>(c.line), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    if (c.out) {
+      EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    } else {
+      EXPECT_EQ(out, "");
+    }
+    if (c.err) {
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(headless::windows().empty(), !c.window);
+    EXPECT_EQ(runs > 0, c.window);
+    const auto intervals = headless::callsNamed("SetSwapInterval");
+    if (c.swapInterval < 0) {
+      EXPECT_TRUE(intervals.empty());
+    } else {
+      ASSERT_EQ(intervals.size(), 1u);
+      EXPECT_EQ(intervals[0].args.at(0), c.swapInterval);
+      EXPECT_LT(indexOf("SetSwapInterval"), indexOf("CreateWindow"))
+          << "asked for before the window is made";
+    }
+    kxRemoveCallbacks(nullptr);  // the probe, where the loop never ran
+    kxCallbackList.Clear();
+    EXPECT_EQ(kxStartCount, 0);
+    EXPECT_EQ(kxHeapLive(), heapBefore);
+  }
+  clearProcessFlags();
+}
+
+namespace {
+
+// A key pressed in the scene's window, through its procedure as the loop dispatches it.
+void press(const DiscScene& scene, PlWParam key, bool repeat = false) {
+  kxWindow::WindowProc(scene.window->SystemWindow(), PL_WM_KEYDOWN, key,
+                       static_cast<PlLParam>(repeat ? (1u | 1u << 30) : 1u));
+}
+constexpr PlWParam kSpace = 0x20, kF11 = 0x7A;
+
+std::vector<Point2> positionsOf(const DiscScene& scene) {
+  return std::vector<Point2>(scene.positions.Data(), scene.positions.Data() + scene.discCount);
+}
+bool samePositions(const std::vector<Point2>& a, const std::vector<Point2>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Point2)) == 0;
+}
+
+}  // namespace
+
+// While paused or hidden the tick relaxes and draws nothing and lets the loop sleep, waiting for
+// the next message; afterwards the animation goes on from the same frame.
+TEST_F(SceneTest, NoFrameWhilePausedOrHiddenAndTheNextFrameIsTheOneAfterTheLast) {
+  struct Case {
+    const char* what;
+    void (*stop)(DiscScene&);
+    void (*go)(DiscScene&);
+  };
+  const Case cases[] = {
+      {"Space pauses, Space again resumes", [](DiscScene& s) { press(s, kSpace); },
+       [](DiscScene& s) { press(s, kSpace); }},
+      {"minimised or covered, then seen again",
+       [](DiscScene& s) { headless::setWindowHidden(s.window->SystemWindow(), true); },
+       [](DiscScene& s) { headless::setWindowHidden(s.window->SystemWindow(), false); }},
+  };
+  {
+    // The process's first frame sets every radius from scratch (relax.cpp); the scenes compared
+    // below come after it.
+    DiscScene first;
+    ASSERT_EQ(first.tick(0.0f), 0);
+    plDestroyWindow(first.window->SystemWindow());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::rewindRand(750);
+    DiscScene reference;  // the same layout, never stopped
+    ASSERT_EQ(reference.tick(0.0f), 0);
+    ASSERT_EQ(reference.tick(0.0f), 0);
+    headless::rewindRand(750);
+    DiscScene scene;
+    ASSERT_EQ(scene.tick(0.0f), 0);
+    c.stop(scene);
+    const std::vector<Point2> before = positionsOf(scene);
+    headless::clearCalls();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.tick(0.0f), DiscScene::kIdle);
+    EXPECT_TRUE(samePositions(positionsOf(scene), before)) << "nothing relaxed";
+    EXPECT_EQ(headless::callsNamed("BitBlt").size(), 0u) << "nothing presented";
+    EXPECT_EQ(headless::callsNamed("WaitMessage").size(), 3u) << "each idle tick waits";
+    c.go(scene);
+    EXPECT_EQ(scene.tick(0.0f), 0);
+    EXPECT_TRUE(samePositions(positionsOf(scene), positionsOf(reference)))
+        << "the frame after the stop is the second frame, as without one";
+    plDestroyWindow(reference.window->SystemWindow());
+    plDestroyWindow(scene.window->SystemWindow());
+  }
+}
+
+TEST_F(SceneTest, APausedPictureFollowsTheWindowsSizeWithoutMovingADisc) {
+  DiscScene scene;
+  ASSERT_EQ(scene.tick(0.0f), 0);
+  press(scene, kSpace);
+  const std::vector<Point2> before = positionsOf(scene);
+  headless::userResize(scene.window->SystemWindow(), 300, 200);
+  headless::clearCalls();
+  EXPECT_EQ(scene.tick(0.0f), DiscScene::kIdle);
+  EXPECT_EQ(headless::callsNamed("BitBlt").size(), 1u) << "drawn again at the new size";
+  EXPECT_TRUE(samePositions(positionsOf(scene), before));
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t>& shown = headless::windowPixels(scene.window->SystemWindow(), &w, &h);
+  ASSERT_EQ(w, 300);
+  size_t ground = 0;
+  for (uint32_t p : shown) ground += (p & 0xFFFFFFu) == 0xEEEEEEu ? 1 : 0;
+  EXPECT_LT(ground, shown.size()) << "discs are shown";
+  headless::clearCalls();
+  EXPECT_EQ(scene.tick(0.0f), DiscScene::kIdle);
+  EXPECT_EQ(headless::callsNamed("BitBlt").size(), 0u) << "once only";
+  plDestroyWindow(scene.window->SystemWindow());
+}
+
+TEST_F(SceneTest, KeysOfTheWindowPauseAndSwitchFullscreenOnceAPress) {
+  headless::setScreenSize(1600, 900);
+  DiscScene scene;
+  PlWindow w = scene.window->SystemWindow();
+  press(scene, kSpace);
+  EXPECT_TRUE(scene.paused);
+  press(scene, kSpace, true);  // the keyboard's repeat of a held key
+  EXPECT_TRUE(scene.paused);
+  press(scene, 'A');
+  EXPECT_TRUE(scene.paused) << "other keys change nothing";
+  press(scene, kSpace);
+  EXPECT_FALSE(scene.paused);
+
+  headless::WindowInfo info;
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  const int32_t windowedWidth = info.clientWidth, windowedHeight = info.clientHeight;
+  press(scene, kF11);
+  press(scene, kF11, true);
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  EXPECT_EQ(info.clientWidth, 1600);
+  EXPECT_EQ(info.clientHeight, 900);
+  EXPECT_EQ(scene.bitmap->GetSurface()->Width(), 1600) << "the bitmap follows";
+  press(scene, kF11);
+  ASSERT_TRUE(headless::windowInfo(w, &info));
+  EXPECT_EQ(info.clientWidth, windowedWidth);
+  EXPECT_EQ(info.clientHeight, windowedHeight);
+  const auto switches = headless::callsNamed("SetWindowFullscreen");
+  ASSERT_EQ(switches.size(), 2u);
+  EXPECT_EQ(switches[0].args.at(1), 1);
+  EXPECT_EQ(switches[1].args.at(1), 0);
+  plDestroyWindow(w);
+}
+
+// --window-id and --root: the scene draws into the window another program made, at its size,
+// and makes no window of its own; one that cannot be had is one line and code 2.
+TEST(EntryTest, AnotherProgramsWindowIsDrawnIntoOrRefused) {
+  struct Case {
+    const char* line;
+    bool offered;        // the desktop has the window the line names
+    uint64_t id;         // its system id (0: the desktop's own)
+    int result;
+    const char* err;     // what stderr starts with; null: nothing
+  } cases[] = {
+      {"--window-id 0x1234", true, 0x1234, 0, nullptr},
+      {"--root", true, 0, 0, nullptr},
+      {"--window-id 4660", false, 0x1234, 2, "orbwick: --window-id 0x1234: Invalid window handle."},
+      {"--root", false, 0, 2, "orbwick: --root: Invalid window handle."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    headless::reset();
+    clearProcessFlags();
+    if (c.offered) headless::addForeignWindow(c.id, 300, 200);
+    const int64_t heapBefore = kxHeapLive();
+    int runs = 0;
+    ASSERT_EQ(kxAddCallback(new Probe(&runs, &postCloseToFirstWindow)), 0);
+    testing::internal::CaptureStderr();
+    const int result = WinMain(testInstance(), nullptr, const_cast<char*>(c.line), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(headless::callsNamed("CreateWindow").empty()) << "no window of its own";
+    const auto attached = headless::callsNamed("AttachWindow");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].args.at(0), static_cast<int64_t>(c.id));
+    if (c.err) {
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+      EXPECT_EQ(runs, 0);
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_GE(runs, 1);
+      const auto blits = headless::callsNamed("BitBlt");
+      ASSERT_FALSE(blits.empty()) << "a frame was presented";
+      EXPECT_EQ(blits.back().args.at(3), 300) << "at the window's width";
+      EXPECT_EQ(blits.back().args.at(4), 200) << "at the window's height";
+    }
+    for (PlWindow w : headless::windows()) EXPECT_FALSE(plIsWindow(w)) << "let go at the end";
+    kxRemoveCallbacks(nullptr);
+    kxCallbackList.Clear();
+    EXPECT_EQ(kxStartCount, 0);
+    EXPECT_EQ(kxHeapLive(), heapBefore);
+  }
+  clearProcessFlags();
+}

@@ -2,8 +2,11 @@
 // itself (the headless driver directly, the SDL2 driver in an X server and in a Wayland
 // compositor). It checks what a driver's answers show, not the order of its calls: the display
 // opens and tells its depth; a window is where it was put and its client lies within its outer
-// rectangle; placing it moves and sizes it; hiding and destroying it at once is safe; a present
-// of a block is taken; pixel memory the driver gives is cleared and comes back; the clock runs on
+// rectangle; placing it moves and sizes it; hiding and destroying it at once is safe; it shows
+// nothing until shown and after it is hidden; fullscreen covers more than the window did and
+// windowed puts it back; a window of another program is taken where the display has them and
+// refused with a reason where it has not, and the driver never moves it; a present of a block is
+// taken, paced or not; pixel memory the driver gives is cleared and comes back; the clock runs on
 // and sleeping moves it; glyphs come in the 17-level format with padded rows and kerning pairs
 // come as a list; a waiting look at the events returns within its time. The drivers' and
 // displays' intended differences are in backend.h.
@@ -35,10 +38,10 @@ class DriverContract : public ::testing::Test {
   void TearDown() override {
     for (PlWindow w : made) driver().destroyWindow(w);
   }
-  PlWindow make(const PlRect& outer, bool popup) {
+  PlWindow make(const PlRect& outer, bool popup, bool paced = false) {
     const PlWindow w = nextWindow();
     std::string problem;
-    const PlWindowSpec spec{"Orbwick driver contract", outer, popup, !popup, false};
+    const PlWindowSpec spec{"Orbwick driver contract", outer, popup, !popup, false, paced, false, 0};
     EXPECT_TRUE(driver().createWindow(w, spec, &problem)) << problem;
     made.push_back(w);
     return w;
@@ -48,6 +51,17 @@ class DriverContract : public ::testing::Test {
     PlEvent e;
     for (int i = 0; i < 1000 && driver().nextEvent(&e, 0); ++i) {
     }
+  }
+  // The window's frame once the display has done what it was asked: a compositor or window
+  // manager answers in its own time, so the events are taken until `done` holds, for up to two
+  // seconds.
+  template <typename Done>
+  static PlFrame settledFrame(PlWindow w, Done done) {
+    PlEvent e;
+    const int64_t end = driver().nanoseconds() + 2000000000;
+    while (!done(driver().frame(w)) && driver().nanoseconds() < end) driver().nextEvent(&e, 10);
+    drain();
+    return driver().frame(w);
   }
   std::vector<PlWindow> made;
 };
@@ -113,23 +127,102 @@ TEST_F(DriverContract, AWindowIsWhereItWasPutAndPlacingMovesAndSizesIt) {
   EXPECT_EQ(none.clientHeight, 0);
 }
 
-TEST_F(DriverContract, APresentedBlockIsTakenAndPixelMemoryComesBackCleared) {
-  const PlWindow w = make(PlRect{0, 0, 64, 48}, true);
+TEST_F(DriverContract, AWindowShowsNothingUntilShownAndAfterItIsHidden) {
+  const PlWindow w = make(PlRect{10, 20, 310, 220}, false);
+  EXPECT_TRUE(driver().frame(w).hidden) << "made";
   driver().showWindow(w, PlShow::Normal);
   drain();
-  const PlFrame f = driver().frame(w);
-  // From the driver's own memory where it gives some, otherwise from plain memory.
+  EXPECT_FALSE(driver().frame(w).hidden) << "shown";
+  driver().showWindow(w, PlShow::Hide);
+  drain();
+  EXPECT_TRUE(driver().frame(w).hidden) << "hidden";
+  EXPECT_TRUE(driver().frame(nextWindow()).hidden) << "a window the driver never made";
+}
+
+TEST_F(DriverContract, FullscreenCoversMoreThanTheWindowAndWindowedPutsItBack) {
+  const PlWindow w = make(PlRect{10, 20, 310, 220}, false);
+  driver().showWindow(w, PlShow::Normal);
+  drain();
+  const PlFrame windowed = driver().frame(w);
+  driver().showWindow(w, PlShow::Fullscreen);
+  drain();
+  const PlFrame full = driver().frame(w);
+  EXPECT_GT(full.clientWidth, windowed.outer.right - windowed.outer.left);
+  EXPECT_GT(full.clientHeight, windowed.outer.bottom - windowed.outer.top);
+  EXPECT_FALSE(full.hidden);
+  driver().showWindow(w, PlShow::Windowed);
+  const PlFrame back = settledFrame(w, [&](const PlFrame& f) {
+    return f.clientWidth == windowed.clientWidth && f.clientHeight == windowed.clientHeight;
+  });
+  EXPECT_EQ(back.clientWidth, windowed.clientWidth);
+  EXPECT_EQ(back.clientHeight, windowed.clientHeight);
+}
+
+TEST_F(DriverContract, AnotherProgramsWindowIsTakenWhereTheDisplayHasThem) {
+  const bool can = driver().display().otherWindows;
+  // The desktop's own window (id 0), which every display with windows of other programs has,
+  // and an id that names none.
+  const struct {
+    const char* what;
+    uint64_t id;
+    bool taken;
+  } cases[] = {{"the desktop's own", 0, can}, {"no window", 0x7FFFFFFF, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlWindow w = nextWindow();
+    std::string problem;
+    const PlWindowSpec spec{"", PlRect{0, 0, 0, 0}, false, false, false, false, true, c.id};
+    ASSERT_EQ(driver().createWindow(w, spec, &problem), c.taken) << problem;
+    if (!c.taken) {
+      EXPECT_FALSE(problem.empty()) << "the reason";
+      continue;
+    }
+    drain();
+    const PlFrame f = driver().frame(w);
+    EXPECT_GT(f.clientWidth, 0);
+    EXPECT_GT(f.clientHeight, 0);
+    // Its owner moves and shows it, never the program.
+    driver().placeWindow(w, PlRect{5, 5, 50, 50});
+    driver().showWindow(w, PlShow::Hide);
+    drain();
+    const PlFrame still = driver().frame(w);
+    EXPECT_EQ(still.clientWidth, f.clientWidth);
+    EXPECT_EQ(still.clientHeight, f.clientHeight);
+    EXPECT_EQ(still.hidden, f.hidden);
+    driver().destroyWindow(w);  // lets it go: it can be taken again
+    drain();
+    const PlWindow again = nextWindow();
+    ASSERT_TRUE(driver().createWindow(again, spec, &problem)) << problem;
+    made.push_back(again);
+  }
+}
+
+TEST_F(DriverContract, APresentedBlockIsTakenAndPixelMemoryComesBackCleared) {
+  // From the driver's own memory where it gives some, otherwise from plain memory; into a paced
+  // window and an unpaced one.
   const struct {
     const char* what;
     bool own;
-  } cases[] = {{"driver's memory", true}, {"plain memory", false}};
+    bool paced;
+  } cases[] = {{"driver's memory", true, false},
+               {"plain memory", false, false},
+               {"driver's memory, paced", true, true},
+               {"plain memory, paced", false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const PlWindow w = make(PlRect{0, 0, 64, 48}, true, c.paced);
+    driver().showWindow(w, PlShow::Normal);
+    drain();
+    const PlFrame f = driver().frame(w);
     uint32_t* pixels = nullptr;
     void* shared = c.own ? driver().newPixels(f.clientWidth, f.clientHeight, &pixels) : nullptr;
     std::vector<uint32_t> plain;
     if (!shared) {
-      if (c.own) continue;  // this driver gives none here
+      if (c.own) {
+        driver().destroyWindow(w);
+        made.pop_back();
+        continue;  // this driver gives none here
+      }
       plain.assign(static_cast<size_t>(f.clientWidth) * f.clientHeight, 0);
       pixels = plain.data();
     }
@@ -143,6 +236,9 @@ TEST_F(DriverContract, APresentedBlockIsTakenAndPixelMemoryComesBackCleared) {
     driver().settle();  // the memory may be written again
     pixels[0] = 1;
     if (shared) driver().freePixels(shared);
+    driver().destroyWindow(w);  // one window at a time, as the program has
+    made.pop_back();
+    drain();
   }
 }
 

@@ -4,9 +4,10 @@
 # the discs on the grey ground (captured from the compositor with grim), the picture following a
 # resize, the compositor's close request ending it with code 0 within 2 s. Then the same picture
 # through a streaming texture when the user turned SDL's GPU window surface off, and, when no way
-# of presenting works (no EGL), one line on stderr and exit code 1 at once. Last, orbwick as an
-# X11 client of the compositor's own XWayland, with sway as its window manager. And the compositor
-# gone under a running orbwick: one line naming the display and code 1, not a quiet code 0.
+# of presenting works (no EGL), one line on stderr and exit code 1 at once; --root and --window-id
+# refused with one line and code 2. Last, orbwick as an X11 client of the compositor's own
+# XWayland, with sway as its window manager. And the compositor gone under a running orbwick: one
+# line naming the display and code 1, not a quiet code 0.
 # Installs nothing: scripts/setup-deps.sh test provides the tools.
 # Usage: tests/e2e/wayland_test.sh <orbwick> <captures-dir>
 set -u
@@ -81,6 +82,25 @@ echo "content $(client_size), title Orbwick"
 # ---- 2. the picture: the compositor shows exactly the discs on the grey ground -----------------
 check_shown "Wayland window" wayland-start
 
+# ---- 2b. hidden (in sway's scratchpad) it draws nothing; shown again it goes on -----------------
+# The compositor stops its frame callbacks for a window it does not show; the program then
+# takes next to no processor time, against what it takes drawing.
+ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+ticks_in() { local before; before=$(ticks); sleep "$1"; echo $(($(ticks) - before)); }
+drawing=$(ticks_in 2)
+sway_msg '[app_id="orbwick"] move scratchpad' >/dev/null || fail "sway could not hide the window"
+sleep 0.5
+hidden=$(ticks_in 2)
+echo "drawing: $drawing ticks in 2 s; hidden: $hidden"
+[ "$drawing" -ge 2 ] || fail "drawing took only $drawing ticks in 2 s: too little to compare with"
+[ $((hidden * 4)) -lt "$drawing" ] || fail "hidden, it took $hidden ticks in 2 s, drawing $drawing"
+sway_msg '[app_id="orbwick"] scratchpad show' >/dev/null || fail "sway could not show the window"
+sleep 0.5
+again=$(ticks_in 2)
+echo "shown again: $again ticks in 2 s"
+[ $((again * 4)) -ge "$drawing" ] || fail "shown again, it took only $again ticks in 2 s"
+kill -0 "$app_pid" 2>/dev/null || fail "orbwick ended while hidden"
+
 # ---- 3. resizing: the picture follows -----------------------------------------------------------
 # The size sway sets is its container's, borders and title bar included.
 sway_msg '[app_id="orbwick"] resize set width 800 px height 300 px' >/dev/null ||
@@ -111,7 +131,20 @@ app_pid=""
 grep -q '^Error: .' "$tmp/orbwick.err" || fail "the line is not the \"Error\" text"
 echo "no way to present: exit 1 after $(since "$started") s, stderr: $(cat "$tmp/orbwick.err")"
 
-# ---- 7. through sway's own XWayland, which admits only sway's user -------------------------------
+# ---- 7. no windows of other programs to draw into on Wayland: one line, code 2 ----------------
+for option in --root "--window-id 0x400001"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")/.." && pwd)/sanitize-suppressions.txt" \
+    "$orbwick" $option >"$tmp/orbwick.out" 2>"$tmp/orbwick.err"
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "orbwick $option on Wayland exited with $rc, expected 2: $(cat "$tmp/orbwick.err")"
+  [ "$(wc -l <"$tmp/orbwick.err")" -eq 1 ] && grep -q 'needs an X11 display' "$tmp/orbwick.err" ||
+    fail "orbwick $option on Wayland: stderr '$(cat "$tmp/orbwick.err")'"
+  echo "orbwick $option on Wayland: code 2, $(cat "$tmp/orbwick.err")"
+done
+
+# ---- 8. through sway's own XWayland, which admits only sway's user -------------------------------
 wait_for 50 test -s "$sway_runtime/x-display" || fail "sway's XWayland did not start"
 # The program runs as sway's user: from a copy in $tmp when its own folder is closed to that user.
 program=$orbwick
@@ -125,7 +158,7 @@ app_pid=$!
 check_shown "XWayland window of the class orbwick" xwayland
 end_orbwick close '[class="orbwick"]'
 
-# ---- 8. the compositor gone: SDL reports a plain quit, orbwick tells the lost connection -------
+# ---- 9. the compositor gone: SDL reports a plain quit, orbwick tells the lost connection -------
 run_orbwick
 wait_for 50 shown || fail "no window with the app id orbwick within 5 s (before the compositor ends)"
 sleep 0.5

@@ -111,6 +111,11 @@ TEST_F(RenderToolTest, BadArgumentsExitTwoWithOneLineAndWriteNothing) {
       {"--video", "missing/v.mkv"},
       {"--video", ""},
       {"--quiet=yes"},
+      {"--seed"},
+      {"--seed", "x"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--seed=Random"},
       // An option given twice would silently lose its first value.
       {"--frames", "3", "--frames", "4"},
       {"--size", "64x48", "--size=32x32"},
@@ -170,6 +175,7 @@ TEST_F(RenderToolTest, BadThreadCountsWarnOnceAndDrawTheSameFrames) {
 // Each line is {"frame":k,"x":[…],"y":[…],"r":[…]} with 250 strings of 8 hex digits per list.
 struct StateLine {
   int64_t frame = -1;
+  int64_t seed = -1;  // -1: no seed named
   std::vector<std::vector<uint32_t>> lists;
 };
 bool parseState(const std::string& line, StateLine* out) {
@@ -183,6 +189,10 @@ bool parseState(const std::string& line, StateLine* out) {
   size_t used = 0;
   out->frame = std::stoll(line.substr(at), &used);
   at += used;
+  if (expect(",\"seed\":")) {
+    out->seed = std::stoll(line.substr(at), &used);
+    at += used;
+  }
   for (const char* name : {"x", "y", "r", "colour"}) {
     if (!expect(std::string(",\"") + name + "\":["))
       return std::string(name) == "colour" && expect("}");
@@ -236,6 +246,52 @@ TEST_F(RenderToolTest, StateLinesCoverFrameZeroEveryKthAndTheLast) {
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0], "frame,coverage,overlapping_pairs,largest_relative_overlap,mean_radius");
   EXPECT_EQ(rows[5].substr(0, 2), "5,");
+}
+
+// --seed: seed 1 is the layout of every run, another seed another layout, named in the state's
+// first line; a random one is printed on stderr and makes the same run again when given.
+TEST_F(RenderToolTest, SeedsGiveOtherLayoutsNamedInTheStateAndMadeAgain) {
+  const std::vector<std::string> hashed = {"--size", "64x48", "--frames", "3", "--hash"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = hashed;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  ASSERT_EQ(run(hashed), 0) << err;
+  const std::string plain = out;
+  struct Case {
+    const char* seed;
+    bool samePicture;
+  };
+  const Case cases[] = {{"1", true}, {"0", false}, {"9", false}, {"4294967295", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    ASSERT_EQ(run(with({"--seed", c.seed, "--state", "s.jsonl"})), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out == plain, c.samePicture);
+    const std::vector<std::string> lines = linesOf(readText(dir / "run" / "s.jsonl"));
+    ASSERT_EQ(lines.size(), 4u);
+    StateLine first, next;
+    ASSERT_TRUE(parseState(lines[0], &first)) << lines[0].substr(0, 80);
+    ASSERT_TRUE(parseState(lines[1], &next));
+    EXPECT_EQ(first.seed, std::stoll(c.seed));
+    EXPECT_EQ(next.seed, -1) << "named once, in the set-up's line";
+  }
+  ASSERT_EQ(run({"--frames", "2", "--state", "s.jsonl"}), 0);
+  StateLine unseeded;
+  ASSERT_TRUE(parseState(linesOf(readText(dir / "run" / "s.jsonl"))[0], &unseeded));
+  EXPECT_EQ(unseeded.seed, -1) << "a run without --seed writes what it always wrote";
+
+  ASSERT_EQ(run({"--frames", "2", "--seed", "random", "--state", "r.jsonl"}), 0) << err;
+  ASSERT_EQ(err.rfind("orbwick-render: seed ", 0), 0u) << err;
+  ASSERT_EQ(err.find('\n'), err.size() - 1) << err;
+  const std::string picked = err.substr(21, err.size() - 22);
+  const std::string randomState = readText(dir / "run" / "r.jsonl");
+  StateLine randomFirst;
+  ASSERT_TRUE(parseState(linesOf(randomState)[0], &randomFirst));
+  EXPECT_EQ(std::to_string(randomFirst.seed), picked);
+  ASSERT_EQ(run({"--frames", "2", "--seed", picked, "--state", "again.jsonl"}), 0) << err;
+  EXPECT_EQ(readText(dir / "run" / "again.jsonl"), randomState);
 }
 
 TEST_F(RenderToolTest, PngFramesAreRgbOfTheSurfaceSize) {

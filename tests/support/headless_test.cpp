@@ -4,9 +4,11 @@
 // headless one (tests/support/headless_test.h).
 #include "tests/support/headless_test.h"
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 
 namespace headless {
 namespace {
@@ -51,6 +53,8 @@ struct State {
   std::deque<PlEvent> events;
   std::map<PlWindow, Shown> shown;
   size_t destroyed = 0;
+  std::map<uint64_t, PlRect> foreign;  // windows of other programs by system id
+  std::set<PlWindow> hidden;
 };
 
 State& state() {
@@ -79,6 +83,10 @@ bool __real_plShowWindow(PlWindow, int32_t);
 bool __real_plSetForegroundWindow(PlWindow);
 bool __real_plMoveWindow(PlWindow, int32_t, int32_t, int32_t, int32_t, bool);
 bool __real_plDestroyWindow(PlWindow);
+PlWindow __real_plAttachWindow(const char*, uint64_t);
+bool __real_plSetWindowFullscreen(PlWindow, bool);
+bool __real_plWaitMessage(uint32_t);
+bool __real_plSetSwapInterval(int32_t);
 bool __real_plIsWindow(PlWindow);
 bool __real_plGetWindowRect(PlWindow, PlRect*);
 bool __real_plGetClientRect(PlWindow, PlRect*);
@@ -158,7 +166,34 @@ Shown& shownOf(PlWindow window) {
 PlDisplayInfo display() {
   PlDisplayInfo d = inner().display();
   d.depth = state().depth;
+  d.otherWindows = true;
   return d;
+}
+
+// A window of another program is a popup window of the driver's at its rectangle.
+bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem) {
+  if (!spec.foreign) return inner().createWindow(window, spec, problem);
+  auto it = state().foreign.find(spec.systemId);
+  if (it == state().foreign.end()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "The display has no window 0x%llx.",
+                  static_cast<unsigned long long>(spec.systemId));
+    *problem = text;
+    return false;
+  }
+  PlWindowSpec own = spec;
+  own.outer = it->second;
+  own.popup = true;
+  own.foreign = false;
+  if (!inner().createWindow(window, own, problem)) return false;
+  inner().showWindow(window, PlShow::Normal);  // its owner shows it
+  return true;
+}
+
+PlFrame frame(PlWindow window) {
+  PlFrame f = inner().frame(window);
+  if (state().hidden.count(window)) f.hidden = true;
+  return f;
 }
 
 bool nextEvent(PlEvent* event, uint32_t timeoutMs) {
@@ -211,6 +246,8 @@ const PlDriver& testingDriver() {
     PlDriver d = plLinkedDriver;
     d.name = "headless, as the tests drive it";
     d.display = display;
+    d.createWindow = createWindow;
+    d.frame = frame;
     d.nextEvent = nextEvent;
     d.present = present;
     d.destroyWindow = destroyWindow;
@@ -244,6 +281,7 @@ void reset() {
   plShutdown();
   state() = State();
   setFrameInsets(8, 31, 8, 8);
+  setScreenSize(1920, 1080);
 }
 
 void setCounter(int64_t ticks) { state().counter = ticks; }
@@ -307,6 +345,17 @@ void userResize(PlWindow window, int32_t clientWidth, int32_t clientHeight) {
 void userClose(PlWindow window) {
   state().events.push_back(eventFor(PlEventKind::Close, window));
   handleAtOnce(window, PL_WM_CLOSE);
+}
+
+void addForeignWindow(uint64_t systemId, int32_t width, int32_t height) {
+  state().foreign[systemId] = PlRect{0, 0, width, height};
+}
+
+void setWindowHidden(PlWindow window, bool hidden) {
+  if (hidden)
+    state().hidden.insert(window);
+  else
+    state().hidden.erase(window);
 }
 
 void invalidate(PlWindow window, const PlRect& rect) {
@@ -410,6 +459,31 @@ bool __wrap_plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, i
 bool __wrap_plDestroyWindow(PlWindow window) {
   record("DestroyWindow", {num(window)});
   return __real_plDestroyWindow(window);
+}
+
+PlWindow __wrap_plAttachWindow(const char* className, uint64_t systemId) {
+  record("AttachWindow", {static_cast<int64_t>(systemId)}, className ? className : "");
+  const PlWindow w = __real_plAttachWindow(className, systemId);
+  if (w) {
+    state().windows.push_back(w);
+    state().lastInfo[w] = headless::WindowInfo{};
+  }
+  return w;
+}
+
+bool __wrap_plSetWindowFullscreen(PlWindow window, bool fullscreen) {
+  record("SetWindowFullscreen", {num(window), fullscreen ? 1 : 0});
+  return __real_plSetWindowFullscreen(window, fullscreen);
+}
+
+bool __wrap_plWaitMessage(uint32_t timeoutMs) {
+  record("WaitMessage", {timeoutMs});
+  return __real_plWaitMessage(timeoutMs);
+}
+
+bool __wrap_plSetSwapInterval(int32_t interval) {
+  record("SetSwapInterval", {interval});
+  return __real_plSetSwapInterval(interval);
 }
 
 bool __wrap_plIsWindow(PlWindow window) {

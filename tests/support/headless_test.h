@@ -18,7 +18,8 @@
 namespace headless {
 
 // Every window, object, class and queued message gone; records, failures and the test's
-// settings cleared; counter at 0 with frequency 10 MHz; display depth 32; the default frame.
+// settings cleared; counter at 0 with frequency 10 MHz; display depth 32; the default frame and
+// screen; no windows of other programs; the swap interval 0.
 void reset();
 
 // ---- time -----------------------------------------------------------------------------------
@@ -87,6 +88,12 @@ size_t windowsDestroyed();        // windows the display destroyed
 void userResize(PlWindow window, int32_t clientWidth, int32_t clientHeight);
 // Asks the window to close as the frame's close box does; its WM_CLOSE is handled at once.
 void userClose(PlWindow window);
+// A window of another program that plAttachWindow can then take, with its client's size. The
+// testing driver can draw into windows of other programs; the headless driver alone cannot.
+void addForeignWindow(uint64_t systemId, int32_t width, int32_t height);
+// Makes nothing of the window visible, as when it is minimised or wholly covered, or visible
+// again: what the driver tells of a shown window.
+void setWindowHidden(PlWindow window, bool hidden);
 // The display asks for the rectangle of the client to be painted again.
 void invalidate(PlWindow window, const PlRect& rect);
 // The pixels the window shows (its client area, 0x00RRGGBB words, row 0 at the top).

@@ -119,7 +119,13 @@ int run(const RenderOptions& o) {
   const DiscSet& discs = scene;
   OutputFile* state = outputs.state.Stream() ? &outputs.state : nullptr;
   OutputFile* metrics = outputs.metrics.Stream() ? &outputs.metrics : nullptr;
-  if (ok && state) ok = state->WriteLine(stateLine(discs, 0, true), &error) || fail(error);
+  // The set-up's line names the seed of a layout asked for, so the run can be made again.
+  if (ok && state) {
+    std::string first = stateLine(discs, 0, true);
+    if (o.seed.given)
+      first.insert(first.find(',') + 1, "\"seed\":" + std::to_string(o.seed.value) + ",");
+    ok = state->WriteLine(first, &error) || fail(error);
+  }
   if (ok && metrics)
     ok = metrics->WriteLine(
              "frame,coverage,overlapping_pairs,largest_relative_overlap,mean_radius", &error) ||
@@ -214,6 +220,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   catchSignals();
+  if (options.seed.given) {
+    options.seed.value = resolveSeed(options.seed);
+    if (options.seed.random) std::fprintf(stderr, "orbwick-render: seed %u\n", options.seed.value);
+    seedLayout(options.seed.value);
+  }
   kxStartup(nullptr);
   std::set_terminate(onTerminate);
   int code = 1;

@@ -100,6 +100,12 @@ bool setFormat(RenderOptions* o, const std::string&, const std::string& value,
   return o->videoFormat != VideoFormat::None;
 }
 
+bool setSeed(RenderOptions* o, const std::string&, const std::string& value, std::string* error) {
+  if (parseSeed(value.c_str(), &o->seed)) return true;
+  *error = "--seed '" + value + "': expected a whole number from 0 to 4294967295 or random";
+  return false;
+}
+
 // One option. An option that belongs to another (its `of`) is refused without it.
 struct OptionRow {
   const char* name;
@@ -145,6 +151,10 @@ const OptionRow kOptions[] = {
     {"--video-every", "K", "(default 1)", "--video", setCount<&O::videoEvery, 1, 1000000000>},
     {"--video-size", "WxH", "scale the video down to WxH (default the surface size)", "--video",
      setSize<&O::videoWidth, &O::videoHeight>},
+    {"--seed", "N|random",
+     "another layout: N from 0 to 4294967295 (1, the default, is the program's own); random "
+     "picks one and prints it on stderr. --state then records it in its first line",
+     nullptr, setSeed},
     {"--quiet", nullptr, "no progress line on a terminal", nullptr, setFlag<&O::quiet>},
     {"--version", nullptr, "print the version", nullptr, setFlag<&O::version>},
     {"--help", nullptr, "this text", nullptr, setFlag<&O::help>},

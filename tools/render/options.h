@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/seed.h"
+
 // A PNG file name with one frame-number field, as printf's %d with optional '0' or '-' flag and
 // width; the field is filled by the tool itself, the text around it is taken literally.
 struct FramePattern {
@@ -43,6 +45,7 @@ struct RenderOptions {
   int64_t videoEvery = 1;
   int32_t videoWidth = 0;  // the video's size: the frame size unless --video-size
   int32_t videoHeight = 0;
+  SeedChoice seed;  // --seed: another layout
   bool quiet = false;
   bool help = false;
   bool version = false;

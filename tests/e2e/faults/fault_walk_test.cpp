@@ -4,7 +4,9 @@
 // up to the first run in which nothing was left to fail. The windows are SDL's offscreen
 // driver's, so that the calls are the same in every run. Each run must end as the program says:
 // code 1 with the "Error" text (on stderr, where no box can be shown) when its window could not
-// be made, otherwise code 0 once the window is closed; nothing may be left behind.
+// be made, otherwise code 0 once the window is closed; nothing may be left behind. The program
+// runs --unpaced: the walk counts passes of the main loop, and a paced run only spends longer
+// on each of them, with no call of its own that could fail.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -84,7 +86,7 @@ Outcome RunProgram(uint64_t failing) {
   kxStopRequested = false;  // set by the run before, for good: each run is a new process here
   sdlbackend::failCall(failing);
   kxAddCallback(new Driver);
-  char commandLine[] = "";
+  char commandLine[] = "--unpaced";
   testing::internal::CaptureStderr();
   run.result = WinMain(reinterpret_cast<PlInstance>(&module), nullptr, commandLine, 1);
   run.windowLeft = programWindow() != nullptr;

@@ -1,13 +1,15 @@
 // What only the SDL2 backend's windows and queue do, through the seam, on SDL's offscreen driver
 // (chosen with SDL_VIDEODRIVER by the test's environment): keys that type no text become
-// characters, input taken after posted messages and a termination signal's quit before all, and
-// the shell's services it has. What every backend does is in tests/contract.
+// characters, input taken after posted messages and a termination signal's quit before all, a
+// wait for messages that a termination signal ends at once, and the shell's services it has. What every backend does is in tests/contract.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -116,6 +118,34 @@ TEST_F(SdlWindows, InputWaitsBehindPostedMessagesAndASignalsQuitGoesFirst) {
   const long leftMs = deadline.it_value.tv_sec * 1000 + deadline.it_value.tv_usec / 1000;
   EXPECT_GT(leftMs, 0);
   EXPECT_LT(leftMs, 1000);
+}
+
+// A wait for messages sleeps until something comes for the queue; a termination signal that
+// comes meanwhile ends it at once, however long it was to last, and its quit comes first.
+TEST_F(SdlWindows, ATerminationSignalEndsAWaitForMessagesAtOnce) {
+  make(0, 0, 50, 50);
+  takeAll();
+  sdlbackend::catchTerminationSignals();
+  const pthread_t waiting = pthread_self();
+  std::thread sender([waiting] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // the signal is the waiting thread's
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(waiting, SIGTERM);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(plWaitMessage(30000));
+  const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+  sender.join();
+  EXPECT_LT(waitedMs, 10000) << "the signal did not end the wait";
+  PlMessage m;
+  ASSERT_TRUE(plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<uint32_t>(PL_WM_QUIT));
+  const itimerval none = {};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &none, nullptr), 0);  // the signal's deadline, called off
 }
 
 // Input beyond what a full queue holds is refused; posted messages are not.
