@@ -131,11 +131,9 @@ TEST_F(DriverContract, AWindowShowsNothingUntilShownAndAfterItIsHidden) {
   const PlWindow w = make(PlRect{10, 20, 310, 220}, false);
   EXPECT_TRUE(driver().frame(w).hidden) << "made";
   driver().showWindow(w, PlShow::Normal);
-  drain();
-  EXPECT_FALSE(driver().frame(w).hidden) << "shown";
+  EXPECT_FALSE(settledFrame(w, [](const PlFrame& f) { return !f.hidden; }).hidden) << "shown";
   driver().showWindow(w, PlShow::Hide);
-  drain();
-  EXPECT_TRUE(driver().frame(w).hidden) << "hidden";
+  EXPECT_TRUE(settledFrame(w, [](const PlFrame& f) { return f.hidden; }).hidden) << "hidden";
   EXPECT_TRUE(driver().frame(nextWindow()).hidden) << "a window the driver never made";
 }
 
@@ -145,8 +143,9 @@ TEST_F(DriverContract, FullscreenCoversMoreThanTheWindowAndWindowedPutsItBack) {
   drain();
   const PlFrame windowed = driver().frame(w);
   driver().showWindow(w, PlShow::Fullscreen);
-  drain();
-  const PlFrame full = driver().frame(w);
+  const PlFrame full = settledFrame(w, [&](const PlFrame& f) {
+    return f.clientWidth > windowed.outer.right - windowed.outer.left;
+  });
   EXPECT_GT(full.clientWidth, windowed.outer.right - windowed.outer.left);
   EXPECT_GT(full.clientHeight, windowed.outer.bottom - windowed.outer.top);
   EXPECT_FALSE(full.hidden);

@@ -10,7 +10,8 @@ shift
 . "$here/../e2e/sway.sh"
 start_bus
 start_sway
-env -u DISPLAY SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" \
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$here/../sanitize-suppressions.txt" \
+suppressions="print_suppressions=0:suppressions=$here/../sanitize-suppressions.txt"
+env -u DISPLAY SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR="$sway_runtime" \
+  WAYLAND_DISPLAY="$wayland_display" LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}$suppressions" \
   "$@"
 exit $?
