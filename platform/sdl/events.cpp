@@ -2,12 +2,12 @@
 // windows another client destroyed, the compositor's frame callbacks, and a termination signal
 // (SIGINT, SIGTERM, SIGHUP) as the quit event, which comes before anything else. A wait for
 // events sleeps in ppoll on the display's connection with the termination signals let in only
-// there, so that a signal which comes as it begins ends it all the same. A program that cannot end by itself after the
-// signal, because its display server has stopped (or has hung: nothing has moved for two
-// seconds), is ended by the signal's default action, so that one signal always ends it; one that
-// is still at work, or waits on a busy server, is left to end by itself. A write to a connection the display has closed fails like any
-// other write and never ends the process by SIGPIPE: the connection's own error handling then
-// says the display was lost.
+// there, so that a signal which comes as it begins ends it all the same. A program that cannot
+// end by itself after the signal, because its display server has stopped (or has hung: nothing
+// has moved for two seconds), is ended by the signal's default action, so that one signal always
+// ends it; one that is still at work, or waits on a busy server, is left to end by itself. A
+// write to a connection the display has closed fails like any other write and never ends the
+// process by SIGPIPE: the connection's own error handling then says the display was lost.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -173,17 +173,21 @@ void sleepForEvents(int64_t nanoseconds) {
 
 // The desktop's event for SDL's, false for one the desktop has none for.
 bool translate(const SDL_Event& s, PlEvent* out) {
+  // The X server's own: visibility, the end of another program's window.
+  if (s.type == SDL_SYSWMEVENT) {
+    if (s.syswm.msg) noteX11Event(*s.syswm.msg);
+    return false;
+  }
+  if (s.type == SDL_QUIT) {  // SDL's own request: closing windows never quits by itself here
+    endIfWaylandLost();
+    *out = eventFor(PlEventKind::Quit, nullptr);
+    return true;
+  }
+  // The rest are a window's: SDL's window, key, text and mouse events name it in the same place.
+  const PlWindow w = windowById(s.window.windowID);
+  if (!w) return false;
   switch (s.type) {
-    case SDL_SYSWMEVENT:  // the X server's own: visibility, another program's window's end
-      if (s.syswm.msg) noteX11Event(*s.syswm.msg);
-      return false;
-    case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
-      endIfWaylandLost();
-      *out = eventFor(PlEventKind::Quit, nullptr);
-      return true;
-    case SDL_WINDOWEVENT: {
-      const PlWindow w = windowById(s.window.windowID);
-      if (!w) return false;
+    case SDL_WINDOWEVENT:
       if (s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         *out = eventFor(PlEventKind::Size, w);
       } else if (s.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -195,10 +199,7 @@ bool translate(const SDL_Event& s, PlEvent* out) {
         return false;
       }
       return true;
-    }
     case SDL_MOUSEMOTION: {
-      const PlWindow w = windowById(s.motion.windowID);
-      if (!w) return false;
       *out = eventFor(PlEventKind::Mouse, w);
       out->x = s.motion.x;
       out->y = s.motion.y;
@@ -209,9 +210,7 @@ bool translate(const SDL_Event& s, PlEvent* out) {
       return true;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const PlWindow w = windowById(s.key.windowID);
-      if (!w) return false;
+    case SDL_KEYUP:
       *out = eventFor(PlEventKind::Key, w);
       out->key = virtualKeyOf(s.key.keysym.sym);
       out->down = s.type == SDL_KEYDOWN;
@@ -220,15 +219,11 @@ bool translate(const SDL_Event& s, PlEvent* out) {
       out->control = (SDL_GetModState() & KMOD_CTRL) != 0;
       out->shift = (s.key.keysym.mod & KMOD_SHIFT) != 0;
       return true;
-    }
-    case SDL_TEXTINPUT: {
-      const PlWindow w = windowById(s.text.windowID);
-      if (!w) return false;
+    case SDL_TEXTINPUT:
       *out = eventFor(PlEventKind::Text, w);
       std::memcpy(out->text, s.text.text, sizeof out->text);
       out->text[sizeof out->text - 1] = 0;
       return true;
-    }
     default:
       return false;
   }
