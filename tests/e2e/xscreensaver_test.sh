@@ -71,7 +71,13 @@ grep -q "forked \"$tmp/orbwick --root\".* on window 0x" "$tmp/xscreensaver.log" 
 sleep 1.5
 running || saver_fail "orbwick ended while the screen was blanked"
 client_size() { echo 800x600; }
-timeout 20 import -window root "$captures/xscreensaver.png" || fail "could not capture the screen within 20 s"
+# Until orbwick's first frame comes, which on a loaded machine can be seconds after it started, the
+# screen shows xscreensaver's black window: one colour.
+drawn() {
+  timeout 20 import -window root "$captures/xscreensaver.png" || fail "could not capture the screen within 20 s"
+  [ "$(identify -format '%k' "$captures/xscreensaver.png")" -gt 1 ]
+}
+wait_for 50 drawn || saver_fail "the screen still shows one colour, no frame of orbwick's"
 check_picture "$captures/xscreensaver.png" either none
 
 # ---- deactivated, orbwick ends ------------------------------------------------------------------
