@@ -27,8 +27,11 @@ XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$wayland_display" grim -t ppm -
 EOF
 chmod 755 "$capture"
 
+# Under the sanitizers, SDL's own leaks on Wayland are suppressed (tests/sanitize-suppressions.txt).
 env -u DISPLAY SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR="$sway_runtime" \
-  WAYLAND_DISPLAY="$wayland_display" ORB_WAYLAND_CAPTURE="$capture" "$@"
+  WAYLAND_DISPLAY="$wayland_display" ORB_WAYLAND_CAPTURE="$capture" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$e2e/../sanitize-suppressions.txt" \
+  "$@"
 rc=$?
 # What the compositor said, when the program failed: a client it disconnected is told no reason.
 [ "$rc" -eq 0 ] || { echo "sway's log, last lines:"; tail -20 "$tmp/sway.log"; }
