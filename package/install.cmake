@@ -1,8 +1,15 @@
 # What make install needs before its first rule: the install directories, manual pages and
 # documents compressed as man and Debian expect them, and the first step of the install record
 # that make uninstall reads (package/install_record.cmake).
+# Libraries go under lib/<triplet>, where Debian keeps a package's architecture-dependent
+# private libraries, whatever the prefix; orbwick-render's video module in its orbwick/ folder.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+      "Object code libraries (LIBDIR)")
+endif()
 include(GNUInstallDirs)
 set(ORB_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/orbwick)
+set(ORB_VIDEO_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/orbwick)
 
 # Every folder an install rule writes into. The record's first step notes which of them (and of
 # their parents) do not exist yet, so that make uninstall removes exactly those again; a folder
@@ -15,6 +22,9 @@ set(ORB_INSTALL_DIRS
   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
   ${CMAKE_INSTALL_DATADIR}/metainfo
   ${ORB_DOCDIR})
+if(ORB_TOOLS)
+  list(APPEND ORB_INSTALL_DIRS ${ORB_VIDEO_MODULE_DIR})
+endif()
 # The record is the build's install_record.txt; the install script takes another as
 # -DORB_INSTALL_RECORD=FILE (tests/package/uninstall_test.sh).
 set(ORB_INSTALL_RECORD ${CMAKE_BINARY_DIR}/install_record.txt)

@@ -28,7 +28,8 @@ unset ASAN_OPTIONS
 
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF -DBUILD_TESTING=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" \
+  >/dev/null
 cmake --build "$tsan_dir" -j "$jobs" --target platform_tests app_tests render_tests orbwick-render
 export TSAN_OPTIONS=halt_on_error=1
 echo "sanitize: running the threaded tests and 200 frames on six threads under TSan"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the build as make package does and checks the Debian package as a user and Debian's tools
-# see it: one file named for the version, unpacked with dpkg-deb -x, orbwick-render --version run
-# from the unpacked tree, the files a desktop needs and no others, lintian without an error or a
+# see it: one file named for the version, unpacked with dpkg-deb -x, orbwick-render --version and
+# a short video (through its video module, which only --video loads) run from the unpacked tree, the files a desktop needs and no others, lintian without an error or a
 # warning, the desktop entry and the AppStream metadata validating cleanly, dependencies that name
 # the package of every library the binaries link, and the version in every page and record.
 # Packing leaves the build's install record (make uninstall's) as it was.
@@ -39,10 +39,18 @@ shown=$("$root/usr/bin/orbwick-render" --version 2>&1) ||
   fail "orbwick-render --version from the package failed: $shown"
 [ "$shown" = "orbwick-render $version" ] ||
   fail "orbwick-render --version from the package printed '$shown'"
+# The video module, in the orbwick folder of the libraries' folder the build was configured with.
+module=usr/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/orbwick/orbwick-render-video.so
+said=$("$root/usr/bin/orbwick-render" --frames 2 --video "$work/video.mkv" 2>&1) &&
+  [ -s "$work/video.mkv" ] || fail "orbwick-render --video from the package wrote no video: $said"
+said=$(objdump -p "$root/usr/bin/orbwick-render" | awk '$1 == "NEEDED" && $2 ~ /^lib(av|sw)/')
+[ -z "$said" ] || fail "orbwick-render links FFmpeg's libraries itself: $said"
 
 # ---- the files: what a desktop and its software centre need, and nothing else -----------------
-expected="usr/bin/orbwick
+expected=$(sort <<LIST
+usr/bin/orbwick
 usr/bin/orbwick-render
+$module
 usr/share/applications/orbwick.desktop
 usr/share/doc/orbwick/changelog.gz
 usr/share/doc/orbwick/copyright
@@ -50,7 +58,9 @@ usr/share/icons/hicolor/256x256/apps/orbwick.png
 usr/share/icons/hicolor/scalable/apps/orbwick.svg
 usr/share/man/man1/orbwick-render.1.gz
 usr/share/man/man1/orbwick.1.gz
-usr/share/metainfo/orbwick.metainfo.xml"
+usr/share/metainfo/orbwick.metainfo.xml
+LIST
+)
 found=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [ "$found" = "$expected" ] ||
   fail "the package holds other files than expected (< expected, > found):
@@ -79,7 +89,7 @@ icon=$(sed -n 's/^Icon=//p' "$desktop")
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$root/usr/bin/$exec_name" ] || fail "the desktop entry runs '$exec_name', not in usr/bin"
 
-# ---- dependencies: the package of every library a binary links is among them -------------------
+# ---- dependencies: the package of every library a binary or the module links is among them ------
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depends_names=" $(sed 's/ *([^)]*)//g; s/,/ /g' <<<"$depends" | tr -s ' ') "
@@ -89,7 +99,7 @@ owner_of() {
   dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "${path#/usr}" 2>/dev/null ||
     dpkg-query -S "/usr$path" 2>/dev/null
 }
-for binary in "$root"/usr/bin/*; do
+for binary in "$root"/usr/bin/* "$root/$module"; do
   for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
     path=$(ldd "$binary" | awk -v so="$soname" '$1 == so { print $3 }')
     owner=$([ -n "$path" ] && owner_of "$path" | head -n 1 | cut -d: -f1)

@@ -66,6 +66,13 @@ case_folder_gained_a_file() {  # a file of the user's in a folder the install ma
   echo mine >"$tmp/ref/prefix/share/applications/mine.desktop"
   expected=$(snapshot "$tmp/ref")
 }
+case_installed_tool_writes_a_video() {  # the installed tool finds its installed video module
+  install_into "$p" || return
+  "$p/bin/orbwick-render" --frames 2 --video "$tmp/video.mkv" >"$tmp/run.log" 2>&1 &&
+    [ -s "$tmp/video.mkv" ] || fail "the installed orbwick-render wrote no video: $(cat "$tmp/run.log")"
+  rm -f "$tmp/video.mkv"
+  uninstall
+}
 case_no_record() {  # uninstall before any install says so and succeeds
   if uninstall && ! grep -q "Nothing to uninstall" "$tmp/uninstall.log"; then
     fail "no 'Nothing to uninstall' in: $(cat "$tmp/uninstall.log")"

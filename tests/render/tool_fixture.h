@@ -104,7 +104,7 @@ class RenderToolTest : public ::testing::Test {
   // environment assignments in `env` (NAME='value'); the exit code.
   int run(const std::vector<std::string>& args, const std::string& env = std::string()) {
     std::string command =
-        "cd '" + (dir / "run").string() + "' && " + env + " '" ORB_RENDER_TOOL "'";
+        "cd '" + (dir / "run").string() + "' && " + env + " '" + tool + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(command.c_str());
@@ -182,5 +182,6 @@ class RenderToolTest : public ::testing::Test {
   }
 
   fs::path dir;
+  std::string tool = ORB_RENDER_TOOL;  // the tool that run() starts
   std::string out, err;
 };

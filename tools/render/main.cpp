@@ -79,12 +79,16 @@ struct Outputs {
   std::unique_ptr<VideoOutput> video;
 
   // Makes every file before the first frame: 2 when a name cannot be written (as a bad path
-  // found while parsing), 1 when the video cannot start, 0 when all is ready.
+  // found while parsing) or the video module cannot be loaded (before any file is made), 1 when
+  // the video cannot start, 0 when all is ready.
   int Open(const RenderOptions& o, std::string* error) {
+    if (!o.videoPath.empty()) {
+      video = std::make_unique<VideoOutput>();
+      if (!video->Load(error)) return 2;
+    }
     if (!o.statePath.empty() && !state.Open(o.statePath, error)) return 2;
     if (!o.metricsPath.empty() && !metrics.Open(o.metricsPath, error)) return 2;
-    if (o.videoPath.empty()) return 0;
-    video = std::make_unique<VideoOutput>();
+    if (!video) return 0;
     if (!video->OpenFile(o, error)) return 2;
     return video->Start(o, error) ? 0 : 1;
   }

@@ -1,5 +1,5 @@
 // Median-cut palettes and the nearest entry of a colour.
-#include "tools/render/palette.h"
+#include "tools/render/video/palette.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Area-averaged scaling of whole frames with libswscale.
-#include "tools/render/frame_scaler.h"
+#include "tools/render/video/frame_scaler.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

@@ -1,5 +1,5 @@
 // Coding orbwick-render's frames into a video with libavcodec and writing it with libavformat.
-#include "tools/render/video.h"
+#include "tools/render/video/video.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "tools/render/palette.h"
+#include "tools/render/video/palette.h"
 
 namespace {
 
