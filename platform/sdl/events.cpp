@@ -35,6 +35,7 @@ volatile sig_atomic_t firstSignal = 0;  // the number of the first termination s
 volatile sig_atomic_t progress = 0;
 volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
 volatile long long cpuChecked = 0;          // the process's processor time then, in microseconds
+volatile long long serverTicksChecked = -1;  // the display server's processor time then; -1: none
 volatile sig_atomic_t idleLooks = 0;        // looks in a row that found no sign of life
 volatile pid_t displayServer = 0;           // the local display server's process; 0: not known
 int displayConnection = -1;                 // the connection's file descriptor; -1: none yet
@@ -52,9 +53,11 @@ long long cpuMicroseconds() {
   return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// Whether the display server's process is stopped (by SIGSTOP, or in a debugger), from its state
-// in /proc/<pid>/stat: the field after the parenthesised name. Only calls safe in a handler.
-bool displayServerStopped() {
+// The display server's process as /proc/<pid>/stat tells it: whether it is stopped (by SIGSTOP,
+// or in a debugger: the state after the parenthesised name) and the processor time it has used
+// (user and system, in clock ticks: the 11th and 12th fields after the state). Only calls safe in
+// a handler. False when the process is not known or cannot be read.
+bool readDisplayServer(bool* stopped, long long* ticks) {
   const pid_t pid = displayServer;
   if (pid <= 0) return false;
   char path[32] = "/proc/";
@@ -70,14 +73,32 @@ bool displayServerStopped() {
   char stat[512];
   const ssize_t length = read(fd, stat, sizeof stat);
   close(fd);
-  for (ssize_t i = length - 1; i > 0; --i)
-    if (stat[i] == ')') return i + 2 < length && (stat[i + 2] == 'T' || stat[i + 2] == 't');
-  return false;
+  ssize_t i = length - 1;
+  while (i > 0 && stat[i] != ')') --i;
+  if (i <= 0 || i + 2 >= length) return false;
+  *stopped = stat[i + 2] == 'T' || stat[i + 2] == 't';
+  // The fields from the state on (index 0), one space apart; utime is index 11, stime 12.
+  long long sum = 0, field = 0;
+  int index = 0;
+  for (ssize_t k = i + 2; k < length && index <= 12; ++k) {
+    if (stat[k] == ' ') {
+      if (index == 11 || index == 12) sum += field;
+      ++index;
+      field = 0;
+    } else if (stat[k] >= '0' && stat[k] <= '9') {
+      field = field * 10 + (stat[k] - '0');
+    }
+  }
+  *ticks = sum;
+  return index > 12;
 }
 
 void setDeadline(long microseconds) {
   progressChecked = progress;
   cpuChecked = cpuMicroseconds();
+  bool stopped = false;
+  long long ticks = -1;
+  serverTicksChecked = readDisplayServer(&stopped, &ticks) ? ticks : -1;
   itimerval deadline = {};
   deadline.it_value.tv_usec = microseconds;
   setitimer(ITIMER_REAL, &deadline, nullptr);
@@ -93,9 +114,16 @@ extern "C" void onTerminationSignal(int number) {
 // The program has not ended: while it still can, the deadline moves on; once it cannot, the first
 // signal's default action ends it, as a second signal would (its handler was reset when it came).
 extern "C" void onSignalDeadline(int) {
-  const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs;
+  // A server at work (its processor time moves) is busy, perhaps with the program's own requests
+  // or on a loaded machine, not hung: the program waiting on it is alive too.
+  bool stopped = false;
+  long long ticks = -1;
+  const bool known = readDisplayServer(&stopped, &ticks);
+  const bool serverWorked = known && serverTicksChecked >= 0 && ticks != serverTicksChecked;
+  const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs ||
+                    (serverWorked && !stopped);
   idleLooks = live ? 0 : idleLooks + 1;
-  if (!displayServerStopped() && idleLooks < kIdleLooksToEnd) {
+  if (!stopped && idleLooks < kIdleLooksToEnd) {
     setDeadline(kLookUs);
     return;
   }
