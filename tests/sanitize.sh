@@ -6,7 +6,7 @@
 # text on stderr, so any report fails its test and the run. Then the tests whose work is shared
 # between threads, and 200 frames of orbwick-render drawn on six threads into a video, under
 # ThreadSanitizer. The only leak suppressions are in tests/sanitize-suppressions.txt, for the
-# Wayland test.
+# tests on Wayland.
 # Usage: tests/sanitize.sh [build-dir] [jobs] [thread-build-dir]
 set -eu
 cd "$(dirname "$0")/.."

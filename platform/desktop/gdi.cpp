@@ -319,10 +319,7 @@ bool plDeleteObject(PlGdiObject object) {
   if (stockKind(object) >= 0) return true;  // stock objects stay
   if (Bitmap* b = findBitmap(object)) {
     // A bitmap still selected into a context is refused, as the system does.
-    if (b->selectedIn) {
-      fail(PL_ERROR_INVALID_PARAMETER);
-      return false;
-    }
+    if (b->selectedIn) return fail(PL_ERROR_INVALID_PARAMETER);
     freeBitmap(*b);
     bitmaps.erase(object);
     return true;
@@ -335,16 +332,12 @@ bool plDeleteObject(PlGdiObject object) {
       if (entry.second.selected[1] == object) entry.second.selected[1] = kStock[1];
     return true;
   }
-  fail(PL_ERROR_INVALID_HANDLE);
-  return false;
+  return fail(PL_ERROR_INVALID_HANDLE);
 }
 
 bool plDeleteDC(PlDC dc) {
   const Dc* d = findDc(dc);
-  if (!d || d->kind != DcKind::Memory) {
-    fail(PL_ERROR_INVALID_HANDLE);
-    return false;
-  }
+  if (!d || d->kind != DcKind::Memory) return fail(PL_ERROR_INVALID_HANDLE);
   if (Bitmap* b = findBitmap(d->selected[0])) b->selectedIn = nullptr;
   dcs.erase(dc);
   return true;
@@ -354,17 +347,13 @@ bool plBitBlt(PlDC target, int32_t x, int32_t y, int32_t width, int32_t height, 
               int32_t sourceX, int32_t sourceY, uint32_t rasterOp) {
   const Dc* from = findDc(source);
   if (rasterOp != PL_SRCCOPY || width < 0 || height < 0 || !from || from->kind != DcKind::Memory ||
-      !findDc(target)) {
-    fail(PL_ERROR_INVALID_PARAMETER);
-    return false;
-  }
+      !findDc(target))
+    return fail(PL_ERROR_INVALID_PARAMETER);
   const Bitmap* b = selectedBitmap(*from);
   if (!b) return findDc(target)->kind != DcKind::Screen;  // the stock bitmap: nothing to copy
   const PlPicture picture = pictureOf(b->bits, b->width, b->height, b->topDown, b->shared);
-  if (!drawBlock(target, x, y, width, height, picture, sourceX, sourceY)) {
-    fail(PL_ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (!drawBlock(target, x, y, width, height, picture, sourceX, sourceY))
+    return fail(PL_ERROR_INVALID_PARAMETER);
   return true;
 }
 
@@ -392,23 +381,17 @@ bool plDrawDibDraw(PlDrawDib drawDib, PlDC target, int32_t x, int32_t y, int32_t
                    uint32_t) {
   // Only one-to-one copies of a rectangle within the DIB: this model does not stretch.
   if (!drawDibs.count(drawDib) || !validDib(info) || !bits || width != sourceWidth ||
-      height != sourceHeight || width < 0 || height < 0 || sourceX < 0 || sourceY < 0) {
-    fail(PL_ERROR_INVALID_PARAMETER);
-    return false;
-  }
+      height != sourceHeight || width < 0 || height < 0 || sourceX < 0 || sourceY < 0)
+    return fail(PL_ERROR_INVALID_PARAMETER);
   const bool topDown = info->height < 0;
   const int32_t rows = topDown ? -info->height : info->height;
-  if (int64_t{sourceX} + sourceWidth > info->width || int64_t{sourceY} + sourceHeight > rows) {
-    fail(PL_ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (int64_t{sourceX} + sourceWidth > info->width || int64_t{sourceY} + sourceHeight > rows)
+    return fail(PL_ERROR_INVALID_PARAMETER);
   const PlPicture picture =
       pictureOf(static_cast<const uint32_t*>(bits), info->width, rows, topDown, nullptr);
   const int32_t top = topDown ? sourceY : rows - sourceY - sourceHeight;
-  if (!drawBlock(target, x, y, width, height, picture, sourceX, top)) {
-    fail(PL_ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (!drawBlock(target, x, y, width, height, picture, sourceX, top))
+    return fail(PL_ERROR_INVALID_PARAMETER);
   return true;
 }
 

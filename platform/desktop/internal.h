@@ -12,9 +12,10 @@
 
 namespace desktop {
 
-// ---- last error (errors.cpp) ------------------------------------------------------------------
-// Sets the last error; the detail (the driver's reason) is added after the code's text.
-void fail(uint32_t code, const std::string& detail = std::string());
+// ---- last error (system.cpp) ------------------------------------------------------------------
+// Sets the last error; the detail (the driver's reason) is added after the code's text. Answers
+// false, what a call that fails answers.
+bool fail(uint32_t code, const std::string& detail = std::string());
 
 // ---- windows (windows.cpp) --------------------------------------------------------------------
 struct Window {

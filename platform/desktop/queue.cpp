@@ -253,10 +253,7 @@ PlResult plDispatchMessage(const PlMessage* message) {
 }
 
 bool plPostMessage(PlWindow window, uint32_t message, PlWParam first, PlLParam second) {
-  if (window && !findWindow(window)) {
-    fail(PL_ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
+  if (window && !findWindow(window)) return fail(PL_ERROR_INVALID_WINDOW_HANDLE);
   queueMessage(window, message, first, second);
   return true;
 }

@@ -29,10 +29,11 @@ PlCursor const kArrowCursor = reinterpret_cast<PlCursor>(uintptr_t{0x7F01});
 
 }  // namespace
 
-void fail(uint32_t code, const std::string& reason) {
+bool fail(uint32_t code, const std::string& reason) {
   lastError = code;
   detailCode = code;
   detail = reason;
+  return false;
 }
 
 bool windowState(PlWindow window, WindowState* out) {
@@ -106,8 +107,7 @@ PlCursor plLoadArrowCursor() { return kArrowCursor; }
 
 bool plDestroyIcon(PlIcon icon) {
   if (icon == kApplicationIcon) return true;  // a shared icon stays
-  fail(PL_ERROR_INVALID_ICON_HANDLE);
-  return false;
+  return fail(PL_ERROR_INVALID_ICON_HANDLE);
 }
 
 int64_t plQueryCounter() { return plDriver().nanoseconds(); }

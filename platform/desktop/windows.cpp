@@ -49,6 +49,12 @@ Window* live(PlWindow window) {
 
 PlFrame frameOf(const Window* w) { return plDriver().frame(w->handle); }
 
+PlRect clippedToClient(const Window* w, const PlRect& r) {
+  const PlFrame f = frameOf(w);
+  return PlRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, f.clientWidth),
+                std::min(r.bottom, f.clientHeight)};
+}
+
 WindowClass* findClass(const char* name) {
   auto cls = classes.find(classKey(name));
   if (cls == classes.end()) {
@@ -109,9 +115,7 @@ Window* windowToPaint(PlWindow window) {
 }
 
 void invalidate(Window* w, PlRect r) {
-  const PlFrame f = frameOf(w);
-  r = PlRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, f.clientWidth),
-             std::min(r.bottom, f.clientHeight)};
+  r = clippedToClient(w, r);
   if (isEmpty(r)) return;
   if (isEmpty(w->invalid)) {
     w->invalid = r;
@@ -280,10 +284,7 @@ bool plMoveWindow(PlWindow window, int32_t x, int32_t y, int32_t width, int32_t 
 bool plSetWindowFullscreen(PlWindow window, bool fullscreen) {
   Window* w = live(window);
   if (!w) return false;
-  if (w->foreign) {
-    fail(PL_ERROR_NOT_SUPPORTED);  // its owner sizes it
-    return false;
-  }
+  if (w->foreign) return fail(PL_ERROR_NOT_SUPPORTED);  // its owner sizes it
   plDriver().showWindow(window, fullscreen ? PlShow::Fullscreen : PlShow::Windowed);
   noteClientSize(w, true);
   return true;
@@ -316,10 +317,7 @@ bool plGetClientRect(PlWindow window, PlRect* rect) {
 PlDC plBeginPaint(PlWindow window, PlPaint* paint) {
   Window* w = live(window);
   if (!w || !paint) return nullptr;
-  const PlFrame f = frameOf(w);
-  PlRect r = w->invalid;
-  r = PlRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, f.clientWidth),
-             std::min(r.bottom, f.clientHeight)};
+  PlRect r = clippedToClient(w, w->invalid);
   if (isEmpty(r)) r = PlRect{0, 0, 0, 0};
   // Beginning the paint validates what was pending.
   w->invalid = PlRect{0, 0, 0, 0};

@@ -2,12 +2,12 @@
 // windows another client destroyed, the compositor's frame callbacks, and a termination signal
 // (SIGINT, SIGTERM, SIGHUP) as the quit event, which comes before anything else. A wait for
 // events sleeps in ppoll on the display's connection with the termination signals let in only
-// there, so that a signal which comes as it begins ends it all the same. A program that cannot end by itself after the
-// signal, because its display server has stopped (or has hung: nothing has moved for two
-// seconds), is ended by the signal's default action, so that one signal always ends it; one that
-// is still at work, or waits on a busy server, is left to end by itself. A write to a connection the display has closed fails like any
-// other write and never ends the process by SIGPIPE: the connection's own error handling then
-// says the display was lost.
+// there, so that a signal which comes as it begins ends it all the same. A program that cannot
+// end by itself after the signal, because its display server has stopped (or has hung: nothing
+// has moved for two seconds), is ended by the signal's default action, so that one signal always
+// ends it; one that is still at work, or waits on a busy server, is left to end by itself. A
+// write to a connection the display has closed fails like any other write and never ends the
+// process by SIGPIPE: the connection's own error handling then says the display was lost.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,6 +35,7 @@ volatile sig_atomic_t firstSignal = 0;  // the number of the first termination s
 volatile sig_atomic_t progress = 0;
 volatile sig_atomic_t progressChecked = 0;  // progress when the deadline was last set
 volatile long long cpuChecked = 0;          // the process's processor time then, in microseconds
+volatile long long serverTicksChecked = -1;  // the display server's processor time then; -1: none
 volatile sig_atomic_t idleLooks = 0;        // looks in a row that found no sign of life
 volatile pid_t displayServer = 0;           // the local display server's process; 0: not known
 int displayConnection = -1;                 // the connection's file descriptor; -1: none yet
@@ -52,9 +53,11 @@ long long cpuMicroseconds() {
   return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// Whether the display server's process is stopped (by SIGSTOP, or in a debugger), from its state
-// in /proc/<pid>/stat: the field after the parenthesised name. Only calls safe in a handler.
-bool displayServerStopped() {
+// The display server's process as /proc/<pid>/stat tells it: whether it is stopped (by SIGSTOP,
+// or in a debugger: the state after the parenthesised name) and the processor time it has used
+// (user and system, in clock ticks: the 11th and 12th fields after the state). Only calls safe in
+// a handler. False when the process is not known or cannot be read.
+bool readDisplayServer(bool* stopped, long long* ticks) {
   const pid_t pid = displayServer;
   if (pid <= 0) return false;
   char path[32] = "/proc/";
@@ -70,14 +73,32 @@ bool displayServerStopped() {
   char stat[512];
   const ssize_t length = read(fd, stat, sizeof stat);
   close(fd);
-  for (ssize_t i = length - 1; i > 0; --i)
-    if (stat[i] == ')') return i + 2 < length && (stat[i + 2] == 'T' || stat[i + 2] == 't');
-  return false;
+  ssize_t i = length - 1;
+  while (i > 0 && stat[i] != ')') --i;
+  if (i <= 0 || i + 2 >= length) return false;
+  *stopped = stat[i + 2] == 'T' || stat[i + 2] == 't';
+  // The fields from the state on (index 0), one space apart; utime is index 11, stime 12.
+  long long sum = 0, field = 0;
+  int index = 0;
+  for (ssize_t k = i + 2; k < length && index <= 12; ++k) {
+    if (stat[k] == ' ') {
+      if (index == 11 || index == 12) sum += field;
+      ++index;
+      field = 0;
+    } else if (stat[k] >= '0' && stat[k] <= '9') {
+      field = field * 10 + (stat[k] - '0');
+    }
+  }
+  *ticks = sum;
+  return index > 12;
 }
 
 void setDeadline(long microseconds) {
   progressChecked = progress;
   cpuChecked = cpuMicroseconds();
+  bool stopped = false;
+  long long ticks = -1;
+  serverTicksChecked = readDisplayServer(&stopped, &ticks) ? ticks : -1;
   itimerval deadline = {};
   deadline.it_value.tv_usec = microseconds;
   setitimer(ITIMER_REAL, &deadline, nullptr);
@@ -93,9 +114,16 @@ extern "C" void onTerminationSignal(int number) {
 // The program has not ended: while it still can, the deadline moves on; once it cannot, the first
 // signal's default action ends it, as a second signal would (its handler was reset when it came).
 extern "C" void onSignalDeadline(int) {
-  const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs;
+  // A server at work (its processor time moves) is busy, perhaps with the program's own requests
+  // or on a loaded machine, not hung: the program waiting on it is alive too.
+  bool stopped = false;
+  long long ticks = -1;
+  const bool known = readDisplayServer(&stopped, &ticks);
+  const bool serverWorked = known && serverTicksChecked >= 0 && ticks != serverTicksChecked;
+  const bool live = progress != progressChecked || cpuMicroseconds() - cpuChecked >= kLiveCpuUs ||
+                    (serverWorked && !stopped);
   idleLooks = live ? 0 : idleLooks + 1;
-  if (!displayServerStopped() && idleLooks < kIdleLooksToEnd) {
+  if (!stopped && idleLooks < kIdleLooksToEnd) {
     setDeadline(kLookUs);
     return;
   }
@@ -145,17 +173,21 @@ void sleepForEvents(int64_t nanoseconds) {
 
 // The desktop's event for SDL's, false for one the desktop has none for.
 bool translate(const SDL_Event& s, PlEvent* out) {
+  // The X server's own: visibility, the end of another program's window.
+  if (s.type == SDL_SYSWMEVENT) {
+    if (s.syswm.msg) noteX11Event(*s.syswm.msg);
+    return false;
+  }
+  if (s.type == SDL_QUIT) {  // SDL's own request: closing windows never quits by itself here
+    endIfWaylandLost();
+    *out = eventFor(PlEventKind::Quit, nullptr);
+    return true;
+  }
+  // The rest are a window's: SDL's window, key, text and mouse events name it in the same place.
+  const PlWindow w = windowById(s.window.windowID);
+  if (!w) return false;
   switch (s.type) {
-    case SDL_SYSWMEVENT:  // the X server's own: visibility, another program's window's end
-      if (s.syswm.msg) noteX11Event(*s.syswm.msg);
-      return false;
-    case SDL_QUIT:  // SDL's own request: closing windows never quits by itself here
-      endIfWaylandLost();
-      *out = eventFor(PlEventKind::Quit, nullptr);
-      return true;
-    case SDL_WINDOWEVENT: {
-      const PlWindow w = windowById(s.window.windowID);
-      if (!w) return false;
+    case SDL_WINDOWEVENT:
       if (s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         *out = eventFor(PlEventKind::Size, w);
       } else if (s.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -167,10 +199,7 @@ bool translate(const SDL_Event& s, PlEvent* out) {
         return false;
       }
       return true;
-    }
     case SDL_MOUSEMOTION: {
-      const PlWindow w = windowById(s.motion.windowID);
-      if (!w) return false;
       *out = eventFor(PlEventKind::Mouse, w);
       out->x = s.motion.x;
       out->y = s.motion.y;
@@ -181,9 +210,7 @@ bool translate(const SDL_Event& s, PlEvent* out) {
       return true;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const PlWindow w = windowById(s.key.windowID);
-      if (!w) return false;
+    case SDL_KEYUP:
       *out = eventFor(PlEventKind::Key, w);
       out->key = virtualKeyOf(s.key.keysym.sym);
       out->down = s.type == SDL_KEYDOWN;
@@ -192,15 +219,11 @@ bool translate(const SDL_Event& s, PlEvent* out) {
       out->control = (SDL_GetModState() & KMOD_CTRL) != 0;
       out->shift = (s.key.keysym.mod & KMOD_SHIFT) != 0;
       return true;
-    }
-    case SDL_TEXTINPUT: {
-      const PlWindow w = windowById(s.text.windowID);
-      if (!w) return false;
+    case SDL_TEXTINPUT:
       *out = eventFor(PlEventKind::Text, w);
       std::memcpy(out->text, s.text.text, sizeof out->text);
       out->text[sizeof out->text - 1] = 0;
       return true;
-    }
     default:
       return false;
   }

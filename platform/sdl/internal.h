@@ -111,6 +111,10 @@ void destroySdlWindow(SDL_Window* window, unsigned long id);
 // ---- Wayland (wayland.cpp) ----------------------------------------------------------------------
 // Keeps the compositor's connection of an SDL window, when SDL's driver is Wayland.
 void watchWaylandWindow(SDL_Window* window);
+// Before a window is hidden or destroyed: takes the compositor's answers to what was asked so
+// far (the activation SDL asks for when it raises a window among them) while the window still
+// has its role. Sway 1.7 drops the connection when a surface is activated after its role is gone.
+void settleWaylandWindow();
 // When the connection to the compositor is lost (its socket hung up, or the connection failed),
 // ends the process with one line naming the display and code 1; SDL does not tell it apart from
 // a quit, when it tells it at all.

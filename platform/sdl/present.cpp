@@ -1,9 +1,10 @@
 // How a window's pixels reach the screen on the SDL2 driver. On X screens of 15 to 24 bits, an
 // MIT-SHM image of the backend's own, whose puts the program does not wait for
 // (shared_images.cpp); where the display offers no shared memory, SDL's window surface without
-// the GPU, which SDL draws in software there. Where it has no software surface (Wayland, a 30-bit
-// X screen), the same window surface, which SDL then streams through a texture of its renderer,
-// so the screen shows exactly the surface's pixels. When SDL gives no window surface (the user
+// the GPU, which SDL draws in software there. On Wayland, wl_shm buffers of the backend's own on
+// SDL's surface (wayland_shm.cpp). Where SDL has no software surface and none of those works (a
+// 30-bit X screen, a compositor without wl_shm), the same window surface, which SDL then streams
+// through a texture of its renderer, so the screen shows exactly the surface's pixels. When SDL gives no window surface (the user
 // turned its GPU streaming off, or it failed), a renderer of the window's own with a streaming
 // texture. On X screens of 8 bits or fewer, which SDL cannot draw on, the window shows an image
 // of colour-map entries: each pixel becomes the nearest colour of a colour cube with a grey ramp,
@@ -20,6 +21,7 @@
 #include "platform/sdl/faults.h"
 #include "platform/sdl/internal.h"
 #include "platform/sdl/shared_images.h"
+#include "platform/sdl/wayland_shm.h"
 
 namespace sdlbackend {
 namespace {
@@ -236,6 +238,10 @@ bool preparePresenting(SDL_Window* window, bool paced, std::string* problem) {
   } else {
     const int bits = SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window));
     depth = bits > 0 ? bits : kDibDepth;
+    if (shmWindow(window)) {
+      if (paced) watchWaylandFrames(window);
+      return true;
+    }
   }
   if (!faultHere("SDL_GetWindowSurface") && SDL_GetWindowSurface(window)) {
     if (paced) watchWaylandFrames(window);
@@ -258,6 +264,7 @@ bool preparePresenting(SDL_Window* window, bool paced, std::string* problem) {
 
 void endPresenting(SDL_Window* window) {
   forgetWaylandFrames(window);
+  unshmWindow(window);
   unshareWindow(window);
   auto streamed = streamedWindows().find(window);
   if (streamed != streamedWindows().end()) {
@@ -302,7 +309,8 @@ bool presentsInStep(SDL_Window* window) {
   if (waylandPaced(window)) return false;  // the frame callbacks pace it (wayland_frames.cpp)
   auto streamed = streamedWindows().find(window);
   SDL_Renderer* renderer = streamed != streamedWindows().end() ? streamed->second.renderer
-                           : mappedWindows().count(window) || sharedWindow(window)
+                           : mappedWindows().count(window) || sharedWindow(window) ||
+                                   shownThroughShm(window)
                                ? nullptr
                                : SDL_GetRenderer(window);  // a window surface's own, if any
   SDL_RendererInfo info;
@@ -355,6 +363,7 @@ bool present(PlWindow window, const PlPicture& picture, const PlRect& source, in
   if (!sdl) return false;
   // A bitmap whose memory the server shares goes to the window without a copy.
   if (presentShared(sdl, picture, source, x, y)) return true;
+  if (shownThroughShm(sdl)) return presentShm(sdl, picture, source, x, y);
   Canvas canvas;
   if (!windowCanvas(sdl, &canvas)) return false;
   // The model clipped the block to the client; the canvas may still be of another size (a

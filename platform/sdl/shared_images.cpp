@@ -159,6 +159,18 @@ void awaitLastPut(SharedWindow& s) {
   s.lastPut = 0;
 }
 
+// Queues the put of a block of `from`'s image (the window's own, or a bitmap's) into the window
+// of `to`, and notes its request so that the image is not written before the server took it.
+void put(SharedWindow& to, SharedWindow& from, int sx, int sy, int x, int y, int width,
+         int height) {
+  if (faultHere("XShmPutImage")) return;  // this picture is lost, as a failed update's
+  const unsigned long request = NextRequest(to.display);
+  if (XShmPutImage(to.display, to.window, to.gc, from.image, sx, sy, x, y,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), True))
+    from.lastPut = request;
+  XFlush(to.display);
+}
+
 }  // namespace
 
 bool shareWindow(SDL_Window* window, const SDL_SysWMinfo& info, const XWindowAttributes& a) {
@@ -234,13 +246,8 @@ bool presentShared(SDL_Window* window, const PlPicture& picture, const PlRect& s
       picture.top != reinterpret_cast<const uint32_t*>(b->image->data) ||
       picture.pitch != picture.width)
     return false;
-  if (faultHere("XShmPutImage")) return true;  // this picture is lost, as a failed update's
-  const unsigned long request = NextRequest(s.display);
-  if (XShmPutImage(s.display, s.window, s.gc, b->image, source.left, source.top, x, y,
-                   static_cast<unsigned>(source.right - source.left),
-                   static_cast<unsigned>(source.bottom - source.top), True))
-    b->lastPut = request;
-  XFlush(s.display);
+  put(s, *b, source.left, source.top, x, y, source.right - source.left,
+      source.bottom - source.top);
   return true;
 }
 
@@ -274,13 +281,7 @@ bool sharedCanvas(SDL_Window* window, Canvas* canvas) {
 bool showShared(SDL_Window* window, const SDL_Rect& rect) {
   auto it = sharedWindows().find(window);
   if (it == sharedWindows().end()) return false;
-  SharedWindow& s = it->second;
-  if (faultHere("XShmPutImage")) return true;  // this picture is lost, as a failed update's
-  const unsigned long request = NextRequest(s.display);
-  if (XShmPutImage(s.display, s.window, s.gc, s.image, rect.x, rect.y, rect.x, rect.y,
-                   static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h), True))
-    s.lastPut = request;
-  XFlush(s.display);
+  put(it->second, it->second, rect.x, rect.y, rect.x, rect.y, rect.w, rect.h);
   return true;
 }
 

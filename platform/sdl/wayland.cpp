@@ -26,6 +26,10 @@ void watchWaylandWindow(SDL_Window* window) {
   }
 }
 
+void settleWaylandWindow() {
+  if (compositor) wl_display_roundtrip(compositor);
+}
+
 void endIfWaylandLost() {
   if (!compositor) return;
   pollfd socket = {wl_display_get_fd(compositor), POLLIN, 0};

@@ -24,6 +24,7 @@ struct Window {
   bool foreign;           // another program's window
   bool obscured;          // wholly covered by other windows, as the X server last told
   SDL_Rect windowed;      // the client's place and size before fullscreen
+  bool fullscreen;        // asked to cover its screen (SDL on Wayland does not flag it)
 };
 std::map<PlWindow, Window> windows;
 
@@ -94,8 +95,8 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
       SDL_DestroyWindow(sdl);  // lets it go: SDL destroys only the windows it made
       return false;
     }
-    windows[handle] =
-        Window{sdl, SDL_GetWindowID(sdl), {}, true, false, watchX11Window(sdl), true, false, {}};
+    windows[handle] = Window{sdl, SDL_GetWindowID(sdl), {}, true, false, watchX11Window(sdl),
+                             true, false, {}, false};
     return true;
   }
   uint32_t flags = SDL_WINDOW_HIDDEN;
@@ -123,8 +124,8 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
     SDL_DestroyWindow(sdl);
     return false;
   }
-  windows[handle] =
-      Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl), false, false, {}};
+  windows[handle] = Window{sdl, SDL_GetWindowID(sdl), o, false, false, watchX11Window(sdl),
+                           false, false, {}, false};
   watchWaylandWindow(sdl);
   return true;
 }
@@ -132,6 +133,7 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
 void destroyWindow(PlWindow handle) {
   Window* w = find(handle);
   if (!w) return;
+  settleWaylandWindow();  // SDL hides it first
   endPresenting(w->sdl);
   destroySdlWindow(w->sdl, w->xWindow);
   windows.erase(handle);
@@ -143,15 +145,17 @@ void showWindow(PlWindow handle, PlShow how) {
   SDL_Rect& before = w->windowed;
   if (how == PlShow::Fullscreen) {
     // The desktop's own mode: the window covers its screen, nothing else changes.
-    if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) {
+    if (!w->fullscreen) {
       SDL_GetWindowPosition(w->sdl, &before.x, &before.y);
       SDL_GetWindowSize(w->sdl, &before.w, &before.h);
     }
+    w->fullscreen = true;
     SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   if (how == PlShow::Windowed) {
-    if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) return;
+    if (!w->fullscreen) return;
+    w->fullscreen = false;
     SDL_SetWindowFullscreen(w->sdl, 0);
     // A window manager puts the client back where it was, in its own time; without one it stays
     // as large as the screen. Asking for the client it had is right in both cases.
@@ -168,6 +172,7 @@ void showWindow(PlWindow handle, PlShow how) {
     return;
   }
   if (how == PlShow::Hide) {
+    settleWaylandWindow();
     SDL_HideWindow(w->sdl);
     return;
   }
@@ -236,6 +241,7 @@ bool nextGoneWindow(PlWindow* window) {
 }
 
 void destroyAllWindows() {
+  if (!windows.empty()) settleWaylandWindow();
   for (auto& entry : windows) {
     endPresenting(entry.second.sdl);
     destroySdlWindow(entry.second.sdl, entry.second.xWindow);

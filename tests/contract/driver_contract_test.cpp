@@ -1,15 +1,15 @@
 // The driver contract: one suite, built against each driver and run on the driver interface
-// itself (the headless driver directly, the SDL2 driver in an X server). It checks what a
-// driver's answers show, not the order of its calls: the display opens and tells its depth; a
-// window is where it was put and its client lies within its outer rectangle; placing it moves
-// and sizes it; it shows nothing until shown and after it is hidden; fullscreen covers more than
-// the window did and windowed puts it back; a window of another program is taken where the
-// display has them and refused with a reason where it has not, and the driver never moves it;
-// a present of a block is taken, paced or not; pixel memory the driver gives is cleared and
-// comes back; the clock runs on and sleeping moves it; glyphs come in the 17-level format with
-// padded rows and kerning pairs come as a list; a waiting look at the events returns within its
-// time.
-// The drivers' intended difference is in backend.h.
+// itself (the headless driver directly, the SDL2 driver in an X server and in a Wayland
+// compositor). It checks what a driver's answers show, not the order of its calls: the display
+// opens and tells its depth; a window is where it was put and its client lies within its outer
+// rectangle; placing it moves and sizes it; hiding and destroying it at once is safe; it shows
+// nothing until shown and after it is hidden; fullscreen covers more than the window did and
+// windowed puts it back; a window of another program is taken where the display has them and
+// refused with a reason where it has not, and the driver never moves it; a present of a block is
+// taken, paced or not; pixel memory the driver gives is cleared and comes back; the clock runs on
+// and sleeping moves it; glyphs come in the 17-level format with padded rows and kerning pairs
+// come as a list; a waiting look at the events returns within its time. The drivers' and
+// displays' intended differences are in backend.h.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,6 +52,17 @@ class DriverContract : public ::testing::Test {
     for (int i = 0; i < 1000 && driver().nextEvent(&e, 0); ++i) {
     }
   }
+  // The window's frame once the display has done what it was asked: a compositor or window
+  // manager answers in its own time, so the events are taken until `done` holds, for up to two
+  // seconds.
+  template <typename Done>
+  static PlFrame settledFrame(PlWindow w, Done done) {
+    PlEvent e;
+    const int64_t end = driver().nanoseconds() + 2000000000;
+    while (!done(driver().frame(w)) && driver().nanoseconds() < end) driver().nextEvent(&e, 10);
+    drain();
+    return driver().frame(w);
+  }
   std::vector<PlWindow> made;
 };
 
@@ -76,28 +87,36 @@ TEST_F(DriverContract, AWindowIsWhereItWasPutAndPlacingMovesAndSizesIt) {
     driver().showWindow(w, PlShow::Normal);
     drain();
     PlFrame f = driver().frame(w);
+    if (backend().placed) {
+      EXPECT_EQ(f.outer.left, 10);
+      EXPECT_EQ(f.outer.top, 20);
+    }
     EXPECT_EQ(f.outer.right - f.outer.left, 300);
     EXPECT_EQ(f.outer.bottom - f.outer.top, 200);
     EXPECT_GT(f.clientWidth, 0);
     EXPECT_GT(f.clientHeight, 0);
     EXPECT_LE(f.clientWidth, 300);
     EXPECT_LE(f.clientHeight, 200);
-    if (c.popup && kBackend.fixedFrame) {
+    if (c.popup && backend().fixedFrame) {
       EXPECT_EQ(f.clientWidth, 300);  // a popup has no frame
       EXPECT_EQ(f.clientHeight, 200);
     }
     const int32_t frameWidth = 300 - f.clientWidth, frameHeight = 200 - f.clientHeight;
-    driver().placeWindow(w, PlRect{0, 0, 400, 150});
+    driver().placeWindow(w, PlRect{30, 40, 430, 190});
     drain();
     f = driver().frame(w);
+    if (backend().placed) {
+      EXPECT_EQ(f.outer.left, 30);
+      EXPECT_EQ(f.outer.top, 40);
+    }
     EXPECT_EQ(f.outer.right - f.outer.left, 400);
     EXPECT_EQ(f.outer.bottom - f.outer.top, 150);
-    if (kBackend.fixedFrame) {
+    if (backend().fixedFrame) {
       EXPECT_EQ(400 - f.clientWidth, frameWidth);
       EXPECT_EQ(150 - f.clientHeight, frameHeight);
     }
+    // Hidden and destroyed at once, and one window at a time, as the program has.
     driver().showWindow(w, PlShow::Hide);
-    // One window at a time, as the program has.
     driver().destroyWindow(w);
     made.pop_back();
     drain();
@@ -112,11 +131,9 @@ TEST_F(DriverContract, AWindowShowsNothingUntilShownAndAfterItIsHidden) {
   const PlWindow w = make(PlRect{10, 20, 310, 220}, false);
   EXPECT_TRUE(driver().frame(w).hidden) << "made";
   driver().showWindow(w, PlShow::Normal);
-  drain();
-  EXPECT_FALSE(driver().frame(w).hidden) << "shown";
+  EXPECT_FALSE(settledFrame(w, [](const PlFrame& f) { return !f.hidden; }).hidden) << "shown";
   driver().showWindow(w, PlShow::Hide);
-  drain();
-  EXPECT_TRUE(driver().frame(w).hidden) << "hidden";
+  EXPECT_TRUE(settledFrame(w, [](const PlFrame& f) { return f.hidden; }).hidden) << "hidden";
   EXPECT_TRUE(driver().frame(nextWindow()).hidden) << "a window the driver never made";
 }
 
@@ -126,14 +143,16 @@ TEST_F(DriverContract, FullscreenCoversMoreThanTheWindowAndWindowedPutsItBack) {
   drain();
   const PlFrame windowed = driver().frame(w);
   driver().showWindow(w, PlShow::Fullscreen);
-  drain();
-  const PlFrame full = driver().frame(w);
+  const PlFrame full = settledFrame(w, [&](const PlFrame& f) {
+    return f.clientWidth > windowed.outer.right - windowed.outer.left;
+  });
   EXPECT_GT(full.clientWidth, windowed.outer.right - windowed.outer.left);
   EXPECT_GT(full.clientHeight, windowed.outer.bottom - windowed.outer.top);
   EXPECT_FALSE(full.hidden);
   driver().showWindow(w, PlShow::Windowed);
-  drain();
-  const PlFrame back = driver().frame(w);
+  const PlFrame back = settledFrame(w, [&](const PlFrame& f) {
+    return f.clientWidth == windowed.clientWidth && f.clientHeight == windowed.clientHeight;
+  });
   EXPECT_EQ(back.clientWidth, windowed.clientWidth);
   EXPECT_EQ(back.clientHeight, windowed.clientHeight);
 }

@@ -1,4 +1,7 @@
 // The driver contract on the headless driver, directly.
 #include "backend.h"
 
-const BackendTraits kBackend = {"headless", true};
+const BackendTraits& backend() {
+  static const BackendTraits headless = {"headless", true, true};
+  return headless;
+}

@@ -3,9 +3,10 @@
 # with no X display and no driver chosen, and checks what a user sees: the window within 5 s with
 # the discs on the grey ground (captured from the compositor with grim), the picture following a
 # resize, the compositor's close request ending it with code 0 within 2 s. Then the same picture
-# through a streaming texture when the user turned SDL's GPU window surface off, and, when no way
-# of presenting works (no EGL), one line on stderr and exit code 1 at once; --root and --window-id
-# refused with one line and code 2. Last, orbwick as an X11 client of the compositor's own
+# when the user turned SDL's GPU window surface off (the picture goes through wl_shm buffers of the
+# program's own, which need none of it), and, without EGL (SDL 2.26 makes no Wayland window
+# without it), one line on stderr and exit code 1 at once; --root and --window-id refused with one
+# line and code 2. Last, orbwick as an X11 client of the compositor's own
 # XWayland, with sway as its window manager. And the compositor gone under a running orbwick: one
 # line naming the display and code 1, not a quiet code 0.
 # Installs nothing: scripts/setup-deps.sh test provides the tools.
@@ -114,12 +115,12 @@ check_picture "$captures/wayland-wide.png" bottom right
 # ---- 4. the compositor's close request ends it with code 0 within 2 s --------------------------
 end_orbwick close '[app_id="orbwick"]'
 
-# ---- 5. SDL's window surface turned off by the user: a streaming texture shows the picture -----
+# ---- 5. SDL's GPU window surface turned off by the user: the wl_shm buffers show the picture ---
 run_orbwick SDL_FRAMEBUFFER_ACCELERATION=0
 check_shown "window with SDL_FRAMEBUFFER_ACCELERATION=0" wayland-texture
 end_orbwick termination
 
-# ---- 6. no way of presenting (no EGL, no GL): one line on stderr, code 1, at once --------------
+# ---- 6. no EGL, without which SDL makes no Wayland window: one line on stderr, code 1, at once --
 started=$EPOCHREALTIME
 run_orbwick SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 SDL_VIDEO_GL_DRIVER=/nonexistent/libGL.so.1
 wait_for 50 exited || fail "orbwick still runs 5 s after it could show nothing"

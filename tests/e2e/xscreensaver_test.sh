@@ -9,7 +9,7 @@
 set -u
 orbwick=$1
 
-. "$(dirname "$0")/xsession.sh" "$2" xscreensaver xscreensaver-command setpriv xwininfo import \
+. "$(dirname "$0")/xsession.sh" "$2" xscreensaver xscreensaver-command setpriv xprop xwininfo import \
   convert identify
 start_x 800x600 24 bare
 . "$(dirname "$0")/pictures.sh"
@@ -38,22 +38,46 @@ SETTINGS
 command_saver() { as_user env -i HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command "$@"; }
 running() { pgrep -f "^$tmp/orbwick --root" >/dev/null; }
 
+# Fails with $1, whether xscreensaver still runs (or how it ended) and its whole log.
+saver_fail() {
+  local state="runs"
+  kill -0 "$saver_pid" 2>/dev/null || { wait "$saver_pid"; state="ended with code $?"; }
+  fail "$1; xscreensaver $state, its log:
+$(cat "$tmp/xscreensaver.log")"
+}
+
+# A session always has a client of its X server. Without a window manager, the only other clients
+# here are the short-lived xscreensaver-command calls, and a server whose last client leaves
+# resets: a connection xscreensaver makes during the reset fails, and it ends at once with code 1
+# and no word. This client holds the server from before xscreensaver starts to the test's end.
+xprop -root -spy _XKB_RULES_NAMES >"$tmp/holder" 2>&1 &
+extra_pids=$!
+wait_for 100 test -s "$tmp/holder" || fail "xprop could not connect to the X server: $(cat "$tmp/holder")"
+kill -0 "$extra_pids" 2>/dev/null || fail "xprop did not stay connected: $(cat "$tmp/holder")"
+
 as_user env -i PATH="$PATH" HOME="$home" DISPLAY="$DISPLAY" xscreensaver -no-splash -verbose \
   >"$tmp/xscreensaver.log" 2>&1 &
-extra_pids=$!
+saver_pid=$!
+extra_pids="$extra_pids $saver_pid"
 answering() { command_saver -time >/dev/null 2>&1; }
-wait_for 100 answering || fail "xscreensaver did not start: $(tail -5 "$tmp/xscreensaver.log")"
+wait_for 100 answering || saver_fail "xscreensaver did not start"
 echo "xscreensaver $(xscreensaver-command -version 2>/dev/null | awk '{ print $NF }') on $DISPLAY"
 
 # ---- activated, it runs orbwick, and the screen shows the discs ---------------------------------
 command_saver -activate >/dev/null || fail "xscreensaver-command -activate failed"
-wait_for 50 running || fail "xscreensaver did not run orbwick: $(tail -5 "$tmp/xscreensaver.log")"
+wait_for 50 running || saver_fail "xscreensaver did not run orbwick"
 grep -q "forked \"$tmp/orbwick --root\".* on window 0x" "$tmp/xscreensaver.log" ||
-  fail "xscreensaver did not say which window it ran orbwick on"
+  saver_fail "xscreensaver did not say which window it ran orbwick on"
 sleep 1.5
-running || fail "orbwick ended while the screen was blanked: $(tail -5 "$tmp/xscreensaver.log")"
+running || saver_fail "orbwick ended while the screen was blanked"
 client_size() { echo 800x600; }
-timeout 20 import -window root "$captures/xscreensaver.png" || fail "could not capture the screen within 20 s"
+# Until orbwick's first frame comes, which on a loaded machine can be seconds after it started, the
+# screen shows xscreensaver's black window: one colour.
+drawn() {
+  timeout 20 import -window root "$captures/xscreensaver.png" || fail "could not capture the screen within 20 s"
+  [ "$(identify -format '%k' "$captures/xscreensaver.png")" -gt 1 ]
+}
+wait_for 50 drawn || saver_fail "the screen still shows one colour, no frame of orbwick's"
 check_picture "$captures/xscreensaver.png" either none
 
 # ---- deactivated, orbwick ends ------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The desktop model's drawing objects, on the headless driver: which DIB sections are made and
 // that they start cleared, selecting a bitmap into one memory context at a time, deleting only
-// what is not selected, and the block transfers that are refused or clipped.
+// what is not selected and the counts of live objects, the block transfers that are refused or
+// clipped, DrawDib's rows, forced failures and the display depth.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/draw.h"
 #include "platform/types.h"
@@ -21,12 +23,12 @@ PlGdiObject makeDib(int32_t width, int32_t height, uint32_t** pixels = nullptr) 
   return dib;
 }
 
-class GdiContract : public ::testing::Test {
+class GdiModel : public ::testing::Test {
  protected:
   void SetUp() override { headless::reset(); }
 };
 
-TEST_F(GdiContract, MakesOnlyUncompressed32BitSectionsClearedToZero) {
+TEST_F(GdiModel, MakesOnlyUncompressed32BitSectionsClearedToZero) {
   const struct {
     const char* what;
     PlBitmapInfoHeader info;
@@ -62,23 +64,28 @@ TEST_F(GdiContract, MakesOnlyUncompressed32BitSectionsClearedToZero) {
 }
 
 // The headless driver sets no limit: orbwick-render draws surfaces of up to 32768 x 32768.
-TEST_F(GdiContract, SectionsOver2GiBAreMadeWhereTheDriverSetsNoLimit) {
+TEST_F(GdiModel, SectionsOver2GiBAreMadeWhereTheDriverSetsNoLimit) {
   // 32768 x 16385 words: just over 2 GiB.
   PlGdiObject big = makeDib(32768, -16385);
   ASSERT_NE(big, nullptr);
   EXPECT_TRUE(plDeleteObject(big));
 }
 
-TEST_F(GdiContract, ABitmapIsSelectedIntoOneMemoryContextAtATime) {
+TEST_F(GdiModel, ABitmapIsSelectedIntoOneMemoryContextAtATime) {
   PlGdiObject dib = makeDib(2, 2);
   ASSERT_NE(dib, nullptr);
   PlDC first = plCreateCompatibleDC(nullptr);
   PlDC second = plCreateCompatibleDC(first);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  // A memory context starts with a stock bitmap, which is never deleted.
+  EXPECT_EQ(headless::liveGdiObjects(), 1);
+  EXPECT_EQ(headless::liveDCs(), 2);
+  // A memory context starts with a stock bitmap, which is not a made object: deleting it
+  // answers true and leaves it.
   PlGdiObject stock = plSelectObject(first, dib);
   ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(plDeleteObject(stock));
+  EXPECT_EQ(headless::liveGdiObjects(), 1);
   EXPECT_EQ(plSelectObject(second, dib), nullptr);  // already in the first
   EXPECT_FALSE(plDeleteObject(dib));                // still selected
   PlDC screen = plGetDC(nullptr);
@@ -92,11 +99,13 @@ TEST_F(GdiContract, ABitmapIsSelectedIntoOneMemoryContextAtATime) {
   EXPECT_TRUE(plDeleteDC(second));  // deleting the context lets its bitmap go
   EXPECT_TRUE(plDeleteObject(dib));
   EXPECT_FALSE(plDeleteObject(dib));
+  EXPECT_EQ(headless::liveGdiObjects(), 0);
   EXPECT_TRUE(plDeleteDC(first));
   EXPECT_FALSE(plDeleteDC(first));
+  EXPECT_EQ(headless::liveDCs(), 0);
 }
 
-TEST_F(GdiContract, BlocksAreClippedToBothBitmapsAndOddRequestsRefused) {
+TEST_F(GdiModel, BlocksAreClippedToBothBitmapsAndOddRequestsRefused) {
   uint32_t *up = nullptr, *down = nullptr;
   PlGdiObject bottomUp = makeDib(3, 2, &up);  // memory row 0 is the bottom row
   PlGdiObject topDown = makeDib(3, -3, &down);
@@ -131,6 +140,66 @@ TEST_F(GdiContract, BlocksAreClippedToBothBitmapsAndOddRequestsRefused) {
   EXPECT_TRUE(plDeleteDC(to));
   EXPECT_TRUE(plDeleteObject(bottomUp));
   EXPECT_TRUE(plDeleteObject(topDown));
+}
+
+// Each creation call that fails gives nothing and says why in the last error.
+TEST_F(GdiModel, FailedCallsGiveNothing) {
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(&pixels);
+  const struct {
+    const char* call;
+    std::function<bool()> make;
+  } makers[] = {
+      {"CreateDIBSection", [&] { return makeDib(2, 2, &pixels) != nullptr; }},
+      {"CreateCompatibleDC", [] { return plCreateCompatibleDC(nullptr) != nullptr; }},
+      {"GetDC", [] { return plGetDC(nullptr) != nullptr; }},
+      {"DrawDibOpen", [] { return plDrawDibOpen() != nullptr; }},
+  };
+  for (const auto& m : makers) {
+    SCOPED_TRACE(m.call);
+    headless::failCall(m.call, 1, 0, 1234);
+    plSetLastError(0);
+    EXPECT_FALSE(m.make());
+    EXPECT_EQ(plGetLastError(), 1234u);
+  }
+  EXPECT_EQ(pixels, nullptr);
+  EXPECT_EQ(headless::liveGdiObjects(), 0);
+  EXPECT_EQ(headless::liveDCs(), 0);
+}
+
+TEST_F(GdiModel, DrawDibReadsBottomUpRowsWithoutStretching) {
+  uint32_t* target = nullptr;
+  PlGdiObject dib = makeDib(2, -3, &target);
+  PlDC dc = plCreateCompatibleDC(nullptr);
+  PlGdiObject kept = plSelectObject(dc, dib);
+  const uint32_t rows[6] = {1, 2, 3, 4, 5, 6};  // bottom row first
+  const PlBitmapInfoHeader h = bitmapHeader(2, 3);
+  PlDrawDib drawDib = plDrawDibOpen();
+  ASSERT_NE(drawDib, nullptr);
+  EXPECT_TRUE(plDrawDibDraw(drawDib, dc, 0, 0, 2, 2, &h, rows, 0, 1, 2, 2, PL_DDF_SAME_HDC));
+  const uint32_t expected[6] = {5, 6, 3, 4, 0, 0};
+  EXPECT_EQ(std::memcmp(target, expected, sizeof expected), 0);
+  EXPECT_FALSE(plDrawDibDraw(drawDib, dc, 0, 0, 2, 2, &h, rows, 0, 0, 1, 1, 0));  // a stretch
+  EXPECT_FALSE(plDrawDibDraw(drawDib, dc, 0, 0, 2, 2, &h, rows, 0, 2, 2, 2, 0));  // past the DIB
+  EXPECT_TRUE(plDrawDibClose(drawDib));
+  EXPECT_FALSE(plDrawDibDraw(drawDib, dc, 0, 0, 2, 2, &h, rows, 0, 0, 2, 2, 0));
+  plSelectObject(dc, kept);
+  plDeleteDC(dc);
+  plDeleteObject(dib);
+}
+
+TEST_F(GdiModel, TheDisplayDepthIsSettableAndResets) {
+  PlDC dc = plCreateCompatibleDC(nullptr);
+  EXPECT_EQ(plGetDeviceCaps(dc, PL_BITSPIXEL), 32);
+  headless::setDisplayDepth(8);
+  EXPECT_EQ(plGetDeviceCaps(dc, PL_BITSPIXEL), 8);
+  EXPECT_EQ(plGetDeviceCaps(nullptr, PL_BITSPIXEL), 0);
+  headless::reset();
+  EXPECT_EQ(headless::liveDCs(), 0);
+  dc = plCreateCompatibleDC(nullptr);
+  EXPECT_EQ(plGetDeviceCaps(dc, PL_BITSPIXEL), 32);
+  EXPECT_EQ(headless::callsNamed("GetDeviceCaps").back().args,
+            (std::vector<int64_t>{reinterpret_cast<intptr_t>(dc), PL_BITSPIXEL}));
+  plDeleteDC(dc);
 }
 
 }  // namespace

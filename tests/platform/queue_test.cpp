@@ -32,32 +32,48 @@ PlWindow make() {
                         nullptr, nullptr, nullptr);
 }
 
+// Peeks in turn over one queue: each takes the first message in the order posted that matches
+// its window and range, and leaves it when it does not remove; the thread's quit request comes
+// after every posted message, and whatever the window and the filter once nothing else matches.
 TEST_F(QueueTest, PeekTakesTheFirstMessageOfTheWindowInTheRange) {
   PlWindow a = make(), b = make();
   ASSERT_TRUE(a && b);
   plPostMessage(a, PL_WM_KEYDOWN, 1, 0);
-  plPostQuitMessage(3);
-  plPostMessage(b, PL_WM_MOUSEMOVE, 2, 0);
-  plPostMessage(a, kUserMessage, 4, 0);
-
+  plPostQuitMessage(7);
+  plPostMessage(nullptr, kUserMessage + 1, 2, 0);
+  plPostMessage(b, kUserMessage + 2, 3, 0);
+  plPostMessage(b, PL_WM_MOUSEMOVE, 4, 0);
+  plPostMessage(a, kUserMessage, 5, 0);
+  const struct {
+    PlWindow window;
+    uint32_t min, max, remove;
+    uint32_t message;  // expected, with its first parameter
+    PlWParam first;
+    size_t left;  // messages waiting after, the quit request included
+  } steps[] = {
+      {nullptr, kUserMessage + 1, kUserMessage + 2, PL_PM_NOREMOVE, kUserMessage + 1, 2, 6},
+      {nullptr, kUserMessage + 1, kUserMessage + 2, PL_PM_REMOVE, kUserMessage + 1, 2, 5},
+      {b, 0, 0, PL_PM_REMOVE, kUserMessage + 2, 3, 4},  // only b's own
+      {a, kUserMessage, kUserMessage, PL_PM_NOREMOVE, kUserMessage, 5, 4},
+      {b, 0, 0, PL_PM_REMOVE, PL_WM_MOUSEMOVE, 4, 3},
+      // Nothing more of b's: the quit request comes, whatever the window and the filter.
+      {b, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_NOREMOVE, PL_WM_QUIT, 7, 3},
+      {fakeWindow(0x999), 0, 0, PL_PM_NOREMOVE, PL_WM_QUIT, 7, 3},
+      // Without a window, everything in order, the quit request after the posted ones.
+      {nullptr, 0, 0, PL_PM_REMOVE, PL_WM_KEYDOWN, 1, 2},
+      {nullptr, 0, 0, PL_PM_REMOVE, kUserMessage, 5, 1},
+      {nullptr, PL_WM_QUIT, PL_WM_QUIT, PL_PM_REMOVE, PL_WM_QUIT, 7, 0},
+  };
   PlMessage m;
-  ASSERT_TRUE(plPeekMessage(&m, b, 0, 0, PL_PM_REMOVE));  // only b's own
-  EXPECT_EQ(m.message, PL_WM_MOUSEMOVE);
-  ASSERT_TRUE(plPeekMessage(&m, a, kUserMessage, kUserMessage, PL_PM_NOREMOVE));
-  EXPECT_EQ(m.first, 4u);
-  EXPECT_EQ(headless::queueLength(), 3u);  // looked at, not taken
-  // Nothing more of b's: the quit request comes, whatever the window and the filter.
-  ASSERT_TRUE(plPeekMessage(&m, b, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_NOREMOVE));
-  EXPECT_EQ(m.message, PL_WM_QUIT);
-  EXPECT_FALSE(plPeekMessage(&m, fakeWindow(0x999), 0, 0, PL_PM_NOREMOVE) &&
-               m.message != PL_WM_QUIT);
-
-  // Without a window, everything in order, the thread's quit message after the posted ones.
-  const uint32_t expected[] = {PL_WM_KEYDOWN, kUserMessage, PL_WM_QUIT};
-  for (uint32_t message : expected) {
-    ASSERT_TRUE(plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE));
-    EXPECT_EQ(m.message, message);
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << step++);
+    ASSERT_TRUE(plPeekMessage(&m, s.window, s.min, s.max, s.remove));
+    EXPECT_EQ(m.message, s.message);
+    EXPECT_EQ(m.first, s.first);
+    EXPECT_EQ(headless::queueLength(), s.left);
   }
+  EXPECT_EQ(m.window, nullptr);
   EXPECT_FALSE(plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE));
 }
 

@@ -10,12 +10,12 @@
 
 namespace {
 
-class TextContract : public ::testing::Test {
+class TextModel : public ::testing::Test {
  protected:
   void SetUp() override { headless::reset(); }
 };
 
-TEST_F(TextContract, GlyphBitmapsHavePaddedRowsOf17Levels) {
+TEST_F(TextModel, GlyphBitmapsHavePaddedRowsOf17Levels) {
   Selected s(28);
   PlGlyphMetrics m{};
   uint32_t size = plGetGlyphOutline(s.dc, 'A', PL_GGO_GRAY4_BITMAP, &m, 0, nullptr, &kIdentity);
@@ -51,7 +51,7 @@ TEST_F(TextContract, GlyphBitmapsHavePaddedRowsOf17Levels) {
 }
 
 
-TEST_F(TextContract, RefusesWhatItCannotRender) {
+TEST_F(TextModel, RefusesWhatItCannotRender) {
   Selected s(28);
   PlGlyphMetrics m{};
   EXPECT_EQ(plGetGlyphOutline(s.dc, 'A', 0 /* metrics only */, &m, 0, nullptr, &kIdentity),
@@ -67,7 +67,7 @@ TEST_F(TextContract, RefusesWhatItCannotRender) {
 }
 
 
-TEST_F(TextContract, KerningPairsAreCountedThenCopiedUpToTheCountAsked) {
+TEST_F(TextModel, KerningPairsAreCountedThenCopiedUpToTheCountAsked) {
   Selected s(28);
   uint32_t n = plGetKerningPairs(s.dc, 0, nullptr);
   ASSERT_GT(n, 3u);

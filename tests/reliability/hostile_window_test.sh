@@ -78,6 +78,12 @@ for step in $(seq 500); do
   alive "resize $step"
 done
 echo "$resized resizes survived, $samples captures with discs"
+# The flood ends with the resizes. Left running, it outpaces a slow build's event handling: each
+# of its events can cost SDL a round trip to the server, and SDL's pump reads on while events
+# wait, so a close behind an endless flood faster than those round trips is never reached.
+kill "$extra_pids" 2>/dev/null
+wait "$extra_pids" 2>/dev/null
+extra_pids=""
 
 # ---- minimise (a 0 x 0 client) and restore ----------------------------------------------------
 xdotool windowminimize "$client" || fail "could not minimise"

@@ -29,57 +29,13 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/faults.h"
-#include "tests/support/dib.h"
+#include "tests/support/shown_pictures.h"
 
 namespace {
 
+using namespace shown;
+
 constexpr const char* kCaption = "Orbwick present test";
-
-// Picture `seed`: every pixel differs from its neighbours and from the other pictures'.
-uint32_t pictureValue(int seed, int32_t x, int32_t y) {
-  uint32_t v = static_cast<uint32_t>(seed) * 0x85EBCA6Bu ^ static_cast<uint32_t>(y) * 0x9E3779B9u;
-  v ^= static_cast<uint32_t>(x) * 0xC2B2AE35u;
-  v ^= v >> 13;
-  return (v * 0x27D4EB2Fu) & 0xFFFFFFu;
-}
-
-// A top-down DIB section of the window's size, selected into a memory context.
-struct Bitmap : Dib {
-  Bitmap(int32_t w, int32_t h) : Dib(w, -h), width(w), height(h) {}
-  void paint(int seed, int32_t from, int32_t to) {
-    for (int32_t y = from; y < to; ++y)
-      for (int32_t x = 0; x < width; ++x)
-        bits[static_cast<size_t>(y) * width + x] = pictureValue(seed, x, y);
-  }
-  int32_t width, height;
-};
-
-struct Block {
-  int32_t x, y, w, h;
-};
-constexpr Block kWhole{0, 0, 1 << 20, 1 << 20};  // clipped to the window
-
-// Paints the bitmap's picture `seed` (in two halves when `halves`, as a frame drawn band by band)
-// and blits the block into the window.
-bool present(PlWindow window, Bitmap& bitmap, int seed, Block b, bool halves) {
-  plGdiFlush();  // the server may still read the bitmap's memory
-  if (halves) {
-    bitmap.paint(seed, 0, bitmap.height / 2);
-    bitmap.paint(seed, bitmap.height / 2, bitmap.height);
-  } else {
-    bitmap.paint(seed, 0, bitmap.height);
-  }
-  PlDC dc = plGetDC(window);
-  const bool done = plBitBlt(dc, b.x, b.y, b.w, b.h, bitmap.dc, b.x, b.y, PL_SRCCOPY);
-  plReleaseDC(window, dc);
-  return done;
-}
-
-void pump() {
-  PlMessage m;
-  for (int i = 0; i < 1000 && plPeekMessage(&m, nullptr, 0, 0, PL_PM_REMOVE); ++i)
-    plDispatchMessage(&m);
-}
 
 struct XWindowOf {
   Display* display = nullptr;
@@ -98,14 +54,6 @@ XWindowOf xWindowOf() {
       found = XWindowOf{info.info.x11.display, info.info.x11.window};
   }
   return found;
-}
-
-// The backend's text for its last error, to say why a window was not made.
-std::string lastError() {
-  char* text = plFormatSystemMessage(0, plGetLastError(), 0);
-  const std::string said = text ? text : "no text for the error";
-  plFreeText(text);
-  return said;
 }
 
 // A 32-bit pixel as the screen keeps it: each channel cut to the bits its mask leaves.
@@ -151,18 +99,6 @@ int64_t differences(const XWindowOf& x, int32_t width, int32_t height,
   return count;
 }
 
-// The model of the window: the blocks shown so far.
-struct Screen {
-  int32_t width, height;
-  std::vector<uint32_t> pixels;
-  Screen(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0) {}
-  void show(int seed, Block b) {
-    for (int32_t y = std::max(0, b.y); y < std::min(height, b.y + b.h); ++y)
-      for (int32_t x = std::max(0, b.x); x < std::min(width, b.x + b.w); ++x)
-        pixels[static_cast<size_t>(y) * width + x] = pictureValue(seed, x, y);
-  }
-};
-
 // The shared-memory segments this process made that still exist.
 int segmentsLeft() {
   std::ifstream list("/proc/sysvipc/shm");
@@ -177,66 +113,21 @@ int segmentsLeft() {
   return count;
 }
 
-class X11Present : public ::testing::Test {
+class X11Present : public WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    PlWindowClass cls{};
-    cls.procedure = plDefWindowProc;
-    cls.className = "presentTestWindow";
-    ASSERT_NE(plRegisterClass(&cls), 0);
-  }
-  void SetUp() override { sdlbackend::failCall(0); }
-  void TearDown() override {
-    if (window && plIsWindow(window)) plDestroyWindow(window);
-    pump();
-  }
-  // A borderless window at the screen's corner, shown: nothing covers it and no frame moves it.
-  PlWindow make(int32_t w, int32_t h) {
-    window = plCreateWindow(0, "presentTestWindow", kCaption, PL_WS_POPUP, 0, 0, w, h, nullptr,
-                            nullptr, nullptr, nullptr);
-    if (window) plShowWindow(window, PL_SW_SHOWNORMAL);
-    pump();
-    return window;
-  }
-  PlWindow window = nullptr;
-};
-
-struct Step {
-  int seed;
-  Block block;
-  bool drawn;
-};
-struct PictureCase {
-  const char* catches;
-  int32_t width, height;
-  std::vector<Step> steps;
+  PlWindow make(int32_t w, int32_t h) { return makeWindow(kCaption, w, h); }
 };
 
 TEST_F(X11Present, TheWindowShowsExactlyTheBlocksShown) {
-  const PictureCase cases[] = {
-      {"a whole picture", 512, 512, {{1, kWhole, false}}},
-      {"a picture painted in two halves", 512, 512, {{2, kWhole, true}}},
-      {"rows of an odd width, so a wrong pitch shears them", 333, 211, {{3, kWhole, false}}},
-      {"partial blocks leave the rest as it was",
-       512,
-       384,
-       {{4, kWhole, false}, {5, {0, 100, 512, 37}, false}, {6, {77, 0, 13, 384}, true},
-        {7, {500, 380, 40, 40}, false}}},
-      {"shows without a pause between them: the last one wins",
-       512,
-       512,
-       {{8, kWhole, true}, {9, kWhole, true}, {10, kWhole, false}, {11, {0, 0, 512, 300}, true},
-        {12, {0, 200, 512, 312}, true}}},
-  };
-  for (const PictureCase& c : cases) {
+  for (const PictureCase& c : pictureCases()) {
     SCOPED_TRACE(c.catches);
     ASSERT_TRUE(make(c.width, c.height)) << lastError();
     const XWindowOf x = xWindowOf();
     ASSERT_TRUE(x.display);
     Bitmap bitmap(c.width, c.height);
-    Screen screen(c.width, c.height);
+    Expected screen(c.width, c.height);
     for (const Step& step : c.steps) {
-      ASSERT_TRUE(present(window, bitmap, step.seed, step.block, step.drawn));
+      ASSERT_TRUE(present(window, bitmap, step.seed, step.block, step.halves));
       screen.show(step.seed, step.block);
     }
     std::string first;
@@ -261,7 +152,7 @@ TEST_F(X11Present, AResizedWindowShowsThePictureAtItsNewSize) {
     pump();
     Bitmap bitmap(size.width, size.height);
     ASSERT_TRUE(present(window, bitmap, ++seed, kWhole, true));
-    Screen screen(size.width, size.height);
+    Expected screen(size.width, size.height);
     screen.show(seed, kWhole);
     std::string first;
     EXPECT_EQ(differences(x, size.width, size.height, screen.pixels, &first), 0) << first;
@@ -301,20 +192,11 @@ TEST_F(X11Present, ShowsAreQueuedAndAWriteWaitsForThePixelsToBeTaken) {
   presenter.join();
   EXPECT_GE(afterShow, 1) << "a show waited for the server";
   EXPECT_LE(whileGrabbed, 1) << "the pixels of a put were written before the server took them";
-  Screen screen(256, 256);
+  Expected screen(256, 256);
   screen.show(32, kWhole);
   std::string first;
   EXPECT_EQ(differences(x, 256, 256, screen.pixels, &first), 0) << first;
 }
-
-// One run of the walk: the window made, shown twice, resized, shown twice, and destroyed.
-struct WalkRun {
-  bool made = false;
-  int64_t wrong[2] = {0, 0};  // pixels wrong after the first and after the resize
-  std::string first;
-  int segmentsLeft = 0;
-  uint64_t calls = 0;
-};
 
 TEST_F(X11Present, EveryFailingCallEndsWithTheExactPictureOrNoWindow) {
   auto runWith = [this](uint64_t failing) {
@@ -332,7 +214,7 @@ TEST_F(X11Present, EveryFailingCallEndsWithTheExactPictureOrNoWindow) {
         Bitmap bitmap(sizes[i][0], sizes[i][1]);
         present(window, bitmap, 40 + i, kWhole, i == 1);
         present(window, bitmap, 40 + i, kWhole, i == 0);
-        Screen screen(sizes[i][0], sizes[i][1]);
+        Expected screen(sizes[i][0], sizes[i][1]);
         screen.show(40 + i, kWhole);
         run.wrong[i] = differences(x, sizes[i][0], sizes[i][1], screen.pixels, &run.first);
       }
@@ -340,39 +222,12 @@ TEST_F(X11Present, EveryFailingCallEndsWithTheExactPictureOrNoWindow) {
       XSync(x.display, False);  // the server has let go of what it attached
     }
     pump();
-    run.segmentsLeft = segmentsLeft();
+    run.left = segmentsLeft();
     run.calls = sdlbackend::faultableCalls();
     return run;
   };
-  const WalkRun reference = runWith(0);
-  ASSERT_TRUE(reference.made);
-  EXPECT_EQ(reference.wrong[0], 0) << reference.first;
-  EXPECT_EQ(reference.wrong[1], 0) << reference.first;
-  EXPECT_EQ(reference.segmentsLeft, 0);
-  ASSERT_GT(reference.calls, 0u);
-  std::set<std::string> failed;
-  uint64_t k = 1;
-  for (;; ++k) {
-    const WalkRun run = runWith(k);
-    const char* call = sdlbackend::failedCall();
-    SCOPED_TRACE(testing::Message() << "call " << k << " failing: " << (call ? call : "none"));
-    if (run.calls < k) break;  // nothing was left to fail
-    failed.insert(call ? call : "?");
-    if (run.made) {
-      EXPECT_EQ(run.wrong[0], 0) << run.first;
-      EXPECT_EQ(run.wrong[1], 0) << run.first;
-    }
-    EXPECT_EQ(run.segmentsLeft, 0);
-    std::printf("call %llu, %s failing: %s\n", static_cast<unsigned long long>(k),
-                call ? call : "none", run.made ? "exact picture" : "no window");
-    if (HasFailure()) break;
-  }
-  EXPECT_GT(k, reference.calls);
-  // A complete walk went through the shared images' calls on this display.
-  if (!HasFailure()) {
-    for (const char* named : {"XShmQueryExtension", "XShmAttach", "XShmPutImage"})
-      EXPECT_EQ(failed.count(named), 1u) << named;
-  }
+  // A complete walk goes through the shared images' calls on this display.
+  walkFailingCalls(runWith, {"XShmQueryExtension", "XShmAttach", "XShmPutImage"});
 }
 
 }  // namespace
