@@ -22,9 +22,14 @@ keep="$(cd "$dir" && pwd)/tests/libkeep_modules.so"
 [ -f "$keep" ] || { echo "sanitize: $keep was not built"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Mesa's software GL (SDL's renderer on 30-bit X and where else it draws) renders on the calling
+# thread: the worker threads it keeps otherwise are still running at exit, and LeakSanitizer's
+# stop of every thread for its check then crashes in its tracer ("Tracer caught signal 11", a
+# third of e2e.window.30's runs on a loaded machine).
+export LP_NUM_THREADS=0
 echo "sanitize: running every test under ASan+UBSan+LSan"
 (cd "$dir" && LD_PRELOAD="$keep" ctest --output-on-failure -j "$jobs" -LE sanitize-skip)
-unset ASAN_OPTIONS
+unset ASAN_OPTIONS LP_NUM_THREADS
 
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Release -DORB_SDL=OFF -DORB_BENCH=OFF -DBUILD_TESTING=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
