@@ -11,6 +11,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -225,6 +228,25 @@ struct ChunkRuns {
 };
 
 #ifdef __SSE2__
+// Truncations to 32-bit integers of values that here are never NaN and never outside the 32-bit
+// range. emscripten's SSE2 headers convert such values lane by lane through lrint; WebAssembly's
+// own (saturating) conversions give the same integers for them in one instruction.
+inline __m128i truncated(__m128 v) {
+#ifdef __wasm_simd128__
+  return reinterpret_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(reinterpret_cast<v128_t>(v)));
+#else
+  return _mm_cvttps_epi32(v);
+#endif
+}
+// The two doubles truncated into the low lanes; the high lanes 0.
+inline __m128i truncated(__m128d v) {
+#ifdef __wasm_simd128__
+  return reinterpret_cast<__m128i>(wasm_i32x4_trunc_sat_f64x2_zero(reinterpret_cast<v128_t>(v)));
+#else
+  return _mm_cvttpd_epi32(v);
+#endif
+}
+
 inline __m128i minOf(__m128i a, __m128i b) {
   const __m128i more = _mm_cmpgt_epi32(a, b);
   return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
@@ -239,16 +261,16 @@ inline void runsOfFour(const DiscRows& d, int32_t y, ChunkRuns& out, int32_t at)
 #ifdef __SSE2__
   const __m128d cy = _mm_set1_pd(d.cy), sixteen = _mm_set1_pd(16.0);
   const __m128d upper = _mm_set_pd(y + 1, y), lower = _mm_set_pd(y + 3, y + 2);
-  const __m128i dy = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(cy, upper), sixteen)),
-                                        _mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(cy, lower), sixteen)));
+  const __m128i dy = _mm_unpacklo_epi64(truncated(_mm_mul_pd(_mm_sub_pd(cy, upper), sixteen)),
+                                        truncated(_mm_mul_pd(_mm_sub_pd(cy, lower), sixteen)));
   // |dy| < 2^15: the square as one 16-bit multiply-add of (dy, 0) with itself.
   const __m128i low = _mm_and_si128(dy, _mm_set1_epi32(0xFFFF));
   const __m128i dy2 = _mm_madd_epi16(low, low);
   const __m128i drawn = _mm_sub_epi32(_mm_set1_epi32(static_cast<int32_t>(d.rim.outer - 1)), dy2);
   const __m128i solid = _mm_sub_epi32(_mm_set1_epi32(static_cast<int32_t>(d.solidLimit)), dy2);
   const __m128 zero = _mm_setzero_ps();
-  const __m128i a = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_max_ps(_mm_cvtepi32_ps(drawn), zero)));
-  const __m128i b = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_max_ps(_mm_cvtepi32_ps(solid), zero)));
+  const __m128i a = truncated(_mm_sqrt_ps(_mm_max_ps(_mm_cvtepi32_ps(drawn), zero)));
+  const __m128i b = truncated(_mm_sqrt_ps(_mm_max_ps(_mm_cvtepi32_ps(solid), zero)));
   const __m128i dx = _mm_set1_epi32(static_cast<int32_t>(d.dx)), last = _mm_set1_epi32(d.last);
   const __m128i none = _mm_set1_epi32(-1), izero = _mm_setzero_si128();
   // ceil(v / 16) is -((-v) >> 4); floor(v / 16) is v >> 4.

@@ -190,6 +190,12 @@ def main(argv):
             if many in cpu and one in cpu:
                 add(f"tick {size} frame {frame}: processor time, {threads} threads / 1 thread",
                     many, "", one, "tick, 1 thread", more, r=cpu[many] / cpu[one])
+    # The WebAssembly tick in headless Chromium against the native one-thread tick: at least 0.6
+    # of native speed is a time at most 1 / 0.6 of native.
+    for size in SIZES:
+        add(f"WebAssembly tick in headless Chromium {size} frame 500 (page's clock)",
+            f"web/tick/{size}/500", "", f"frame/tick_1t/{size}/500", "native tick, 1 thread",
+            ("<=", 1 / 0.6))
     for size in SIZES:
         for frame in FRAMES:
             ours = f"frame/draw/{size}/{frame}"

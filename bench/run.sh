@@ -77,4 +77,17 @@ if [ -x "$build/orbwick" ] && [ -x "$build/orb-frame-count" ]; then
   fi
 fi
 
+# The WebAssembly tick in headless Chromium, when the page was built (make bench builds it).
+page=${ORB_WEB_PAGE:-}
+if [ -n "$page" ] && [ -f "$page/orbwick.wasm" ]; then
+  echo "bench: timing the WebAssembly tick in headless Chromium ($page)" >&2
+  if node "$here/web_page.mjs" "$page" "$build/bench-web.json" 2>>"$log"; then
+    python3 "$here/report.py" --merge "$out" "$out" "$build/bench-web.json"
+  else
+    echo "bench: the page's benchmark failed, see $log" >&2
+  fi
+else
+  echo "bench: no WebAssembly page built, its tick not measured" >&2
+fi
+
 python3 "$here/report.py" "$out"

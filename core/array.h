@@ -121,6 +121,10 @@ class kxArray {
  private:
   // New storage of `slots` slots with the first min(count, slots) elements copied in.
   bool Reallocate(uint32_t slots, uint32_t count) {
+    // Where size_t has 32 bits (WebAssembly), the storage's size could wrap around: refused.
+    if constexpr (sizeof(size_t) < 8) {
+      if (slots > SIZE_MAX / sizeof(T)) return false;
+    }
     T* fresh = static_cast<T*>(Storage::Allocate(sizeof(T) * static_cast<size_t>(slots)));
     if (!fresh) return false;
     kxArraySlots<T>::Init(fresh, slots);

@@ -1,9 +1,11 @@
-// Scheduler and main loop: the process-wide callback list, registration and removal, and kxRun.
+// Scheduler and main loop: the process-wide callback list, registration and removal, one pass
+// of the loop (kxStep) and the loop itself (kxRun).
 #include "core/scheduler.h"
 
 #include "core/heap.h"
 #include "core/process_order.h"
 #include "core/result.h"
+#include "platform/entry.h"
 #include "platform/time.h"
 #include "platform/types.h"
 #include "platform/windows.h"
@@ -71,27 +73,40 @@ bool runDueCallbacks() {
 
 }  // namespace
 
-int32_t kxRun(uint32_t sleepMs) {
-  kxTimer pass;
-  for (;;) {
-    pass.Start();
-    const bool busy = runDueCallbacks();
+bool kxStep(uint32_t sleepMs) {
+  const kxTimer pass;  // started now
+  const bool busy = runDueCallbacks();
 
-    PlMessage message;
-    if (plPeekMessage(&message, nullptr, 0, 0, PL_PM_REMOVE)) {
-      if (message.message == PL_WM_MOUSEMOVE) {
-        // Only the newest mouse move matters; the older ones are dropped.
-        PlMessage newer;
-        while (plPeekMessage(&newer, nullptr, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_REMOVE))
-          message = newer;
-      }
-      plTranslateMessage(&message);
-      plDispatchMessage(&message);
-      if (message.message == PL_WM_QUIT) return kxOk;
+  PlMessage message;
+  if (plPeekMessage(&message, nullptr, 0, 0, PL_PM_REMOVE)) {
+    if (message.message == PL_WM_MOUSEMOVE) {
+      // Only the newest mouse move matters; the older ones are dropped.
+      PlMessage newer;
+      while (plPeekMessage(&newer, nullptr, PL_WM_MOUSEMOVE, PL_WM_MOUSEMOVE, PL_PM_REMOVE))
+        message = newer;
     }
-
-    const double passSeconds = pass.Elapsed();
-    if (!busy && passSeconds < 0.0005f && sleepMs != 0) plSleep(sleepMs);
-    if (kxStopRequested) return kxOk;
+    plTranslateMessage(&message);
+    plDispatchMessage(&message);
+    if (message.message == PL_WM_QUIT) return false;
   }
+
+  const double passSeconds = pass.Elapsed();
+  if (!busy && passSeconds < 0.0005f && sleepMs != 0) plSleep(sleepMs);
+  return !kxStopRequested;
+}
+
+namespace {
+
+// The idle sleep of the loop that kxRun started. It outlives kxRun's frame: a host that runs
+// the passes itself calls them after kxRun has handed the loop over.
+uint32_t loopSleepMs = 0;
+
+bool loopPass(void*) { return kxStep(loopSleepMs); }
+
+}  // namespace
+
+int32_t kxRun(uint32_t sleepMs) {
+  loopSleepMs = sleepMs;
+  plRunLoop(loopPass, nullptr);
+  return kxOk;
 }

@@ -59,6 +59,11 @@ extern bool kxStopRequested;
 
 int32_t kxAddCallback(kxCallBase* callback);  // 0, or 4 (list unchanged) when memory ran out
 int32_t kxRemoveCallbacks(void* object);      // deletes every callback bound to object; 0
-// The main loop: due callbacks, at most one message, an idle sleep of sleepMs in short passes
-// that nothing keeps awake. Returns 0 on WM_QUIT or once kxStopRequested is set.
+// One pass of the main loop: due callbacks, at most one message, an idle sleep of sleepMs when
+// the pass was short and nothing keeps it awake. False when the loop is to end: WM_QUIT was
+// dispatched or kxStopRequested is set. A host that must get control back between passes calls
+// it once per turn of its own loop instead of kxRun.
+bool kxStep(uint32_t sleepMs);
+// The main loop: kxStep until it answers false; then 0. Where the display's host runs the
+// passes itself (plRunLoop), it calls kxStep from then on and kxRun does not return.
 int32_t kxRun(uint32_t sleepMs);

@@ -4,7 +4,8 @@
 // last error live there, and a driver knows none of them. A driver fills the table and leaves
 // nothing out; what its display cannot do it refuses (false, null, no event), as
 // platform/driver_template.cpp shows line by line. Drivers: platform/headless (in memory),
-// platform/sdl (SDL2 with X11's shared images and palette screens, FreeType and fontconfig).
+// platform/sdl (SDL2 with X11's shared images and palette screens, FreeType and fontconfig),
+// platform/web (a page's canvas, compiled to WebAssembly).
 #pragma once
 
 #include <cstddef>
@@ -133,6 +134,11 @@ struct PlDriver {
   void (*kerningPairs)(PlFace face, std::vector<PlKerningPair>* pairs);
   // The message box: shown, or said where none can be.
   void (*messageBox)(PlWindow owner, const char* text, const char* caption, uint32_t style);
+  // The main loop, where the display's host runs it: a host that must get control back between
+  // passes (a page, whose display refresh calls them) calls pass(context) from then on until it
+  // answers false, and this does not return to its caller. False at once from a display
+  // without a loop of its own: the model loops itself.
+  bool (*takeLoop)(bool (*pass)(void* context), void* context);
 };
 
 // The driver the program was linked with; each driver library defines it.

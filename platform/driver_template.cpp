@@ -17,6 +17,7 @@
 //   nanoseconds, sleep  a monotonic clock, and sleeping
 //   openFace ...        an outline face at a size, its end, a glyph's bitmap, its kerning pairs
 //   messageBox          the message box, or its line where none can be shown
+//   takeLoop            the main loop run by the display's host, or refused
 #include "platform/driver.h"
 
 namespace {
@@ -43,6 +44,7 @@ void closeFace(PlFace) {}
 uint32_t glyph(PlFace, uint32_t, const PlMat2&, PlGlyphMetrics*, uint32_t, void*) { return ~0u; }
 void kerningPairs(PlFace, std::vector<PlKerningPair>* pairs) { pairs->clear(); }
 void messageBox(PlWindow, const char*, const char*, uint32_t) {}
+bool takeLoop(bool (*)(void*), void*) { return false; }
 
 }  // namespace
 
@@ -50,4 +52,5 @@ extern const PlDriver plTemplateDriver = {
     "template",  open,    close,     display,   createWindow, destroyWindow, showWindow,
     placeWindow, frame,   nextEvent, present,   newPixels,    freePixels,    settle,
     nanoseconds, sleep,   openFace,  closeFace, glyph,        kerningPairs,  messageBox,
+    takeLoop,
 };

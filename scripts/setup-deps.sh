@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Orbwick need, when any is missing.
-# Usage: scripts/setup-deps.sh [build|test|run|bench|package]...   (no argument: everything)
+# Usage: scripts/setup-deps.sh [build|test|run|bench|package|web]...   (no argument: everything)
 set -eu
 
 window_pkgs="build-essential cmake pkg-config
@@ -8,14 +8,16 @@ window_pkgs="build-essential cmake pkg-config
 build_pkgs="$window_pkgs libpng-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
 test_pkgs="libgtest-dev libgmock-dev xvfb dbus-daemon openbox xdotool wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev sway grim xwayland jq util-linux libegl1 libgl1-mesa-dri libxdamage-dev
-  libgmp-dev xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git"
+  libgmp-dev xscreensaver dpkg-dev file lintian appstream desktop-file-utils man-db git emscripten
+  chromium iproute2"
 run_pkgs="libegl1 libgl1-mesa-dri"
 package_pkgs="dpkg-dev file"
+web_pkgs="cmake make emscripten"
 bench_pkgs="libbenchmark-dev libcgal-dev libqhull-dev libcairo2-dev libgmp-dev libmpfr-dev xvfb
-  python3 libxdamage-dev xdotool x11-utils"
+  python3 libxdamage-dev xdotool x11-utils emscripten chromium libgtest-dev"
 
 want=""
-[ $# -eq 0 ] && set -- build test run bench package
+[ $# -eq 0 ] && set -- build test run bench package web
 for group in "$@"; do
   case "$group" in
     build) want="$want $build_pkgs" ;;
@@ -23,6 +25,7 @@ for group in "$@"; do
     run) want="$want $window_pkgs $run_pkgs" ;;
     bench) want="$want $build_pkgs $bench_pkgs" ;;
     package) want="$want $build_pkgs $package_pkgs" ;;
+    web) want="$want $web_pkgs" ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

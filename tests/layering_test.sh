@@ -17,6 +17,7 @@ allowed() {
     platform/desktop) echo "platform platform/common platform/desktop" ;;
     platform/headless) echo "platform platform/common platform/headless" ;;
     platform/sdl) echo "platform platform/common platform/sdl" ;;
+    platform/web) echo "platform platform/common platform/web" ;;
     core) echo "core platform platform/common" ;;
     geometry) echo "geometry core" ;;
     draw) echo "draw core platform platform/common" ;;
@@ -95,6 +96,10 @@ cases=(
   "platform/desktop/gdi.cpp|#include \"platform/headless/headless.h\"|fail"
   "platform/desktop/gdi.cpp|#include \"platform/driver.h\"|pass"
   "platform/sdl/text.cpp|#include <ft2build.h>|pass"
+  "platform/web/driver.cpp|#include \"platform/web/shell.h\"|pass"
+  "platform/web/driver.cpp|#include \"platform/headless/headless.h\"|fail"
+  "platform/web/driver.cpp|#include \"platform/desktop/internal.h\"|fail"
+  "platform/web/entry/process_entry.cpp|#include \"core/scheduler.h\"|fail"
 )
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -23,6 +23,13 @@ constexpr int32_t kDefaultMost = 8;
 // A share of rows covers about this many pixels (256 KB): its rows are still in the processor's
 // cache when the same thread copies them on.
 constexpr int64_t kSharePixels = int64_t{1} << 16;
+// A WebAssembly build without threads (emscripten without -pthread) cannot start one: the
+// caller does every task itself.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
 
 // A job is one word: its number (32 bits), the next task to claim (16 bits) and its task count
 // (16 bits). A thread claims a task by moving the next task on by compare-and-swap; a thread
@@ -121,7 +128,7 @@ void runAlone(int32_t count, PlTask task, void* context) {
 
 // Starts workers until `threads` share the calls; fewer when the system refuses a thread.
 void startWorkers(Workers& w, int32_t threads) {
-  while (w.started + 1 < threads) {
+  while (kThreadsAvailable && w.started + 1 < threads) {
     try {
       std::thread(workerLoop, &w).detach();
     } catch (...) {

@@ -1,6 +1,7 @@
 // The rest of the desktop model: the last error and the system's texts, the message box, the
 // notification area (there is none), the common controls, the shared icons and cursor, time,
-// the driver in use, and the model's end.
+// the driver in use, the main loop (the model's own, or the display host's), and the model's
+// end.
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,12 @@ using namespace desktop;
 
 const PlDriver& plDriver() { return *active; }
 void plUseDriver(const PlDriver* driver) { active = driver ? driver : &plLinkedDriver; }
+
+void plRunLoop(bool (*pass)(void*), void* context) {
+  if (plDriver().takeLoop(pass, context)) return;
+  while (pass(context)) {
+  }
+}
 
 void plShutdown() {
   forgetWindows();

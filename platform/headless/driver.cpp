@@ -151,6 +151,9 @@ void kerningPairs(PlFace face, std::vector<PlKerningPair>* pairs) {
 
 void messageBox(PlWindow, const char*, const char*, uint32_t) {}
 
+// Memory has no loop of its own: the model runs the passes.
+bool takeLoop(bool (*)(void*), void*) { return false; }
+
 }  // namespace
 
 namespace headless {
@@ -167,4 +170,5 @@ extern const PlDriver plLinkedDriver = {
     "headless",  open,  close,     display,   createWindow, destroyWindow, showWindow,
     placeWindow, frame, nextEvent, present,   newPixels,    freePixels,    settle,
     nanoseconds, sleep, openFace,  closeFace, glyph,        kerningPairs,  messageBox,
+    takeLoop,
 };

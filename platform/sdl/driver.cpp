@@ -58,6 +58,9 @@ void messageBox(PlWindow owner, const char* text, const char* caption, uint32_t 
     SDL_ShowSimpleMessageBox(flags, caption, text, sdlWindowOf(owner));
 }
 
+// A desktop program owns its loop: the model runs the passes, waiting in nextEvent and sleep.
+bool takeLoop(bool (*)(void*), void*) { return false; }
+
 }  // namespace
 }  // namespace sdlbackend
 
@@ -67,4 +70,5 @@ extern const PlDriver plLinkedDriver = {
     "sdl",       open,  stopVideo, display,   createWindow, destroyWindow, showWindow,
     placeWindow, frame, nextEvent, present,   newPixels,    freePixels,    settle,
     nanoseconds, sleep, openFace,  closeFace, glyph,        kerningPairs,  messageBox,
+    takeLoop,
 };

@@ -278,6 +278,9 @@ TEST(EntryTest, AnyOneRefusedSetUpAllocationStillEndsCleanly) {
 // The command line through the entry: what each answers, on which stream, and whether the
 // framework started and a window was made at all; the pace it asks of the presents.
 TEST(EntryTest, TheCommandLineIsAnsweredBeforeAnyWindowIsMade) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "under node the standard streams cannot be captured (dup2 onto them)";
+#endif
   struct Case {
     const char* line;
     int result;
@@ -463,6 +466,9 @@ TEST_F(SceneTest, KeysOfTheWindowPauseAndSwitchFullscreenOnceAPress) {
 // --window-id and --root: the scene draws into the window another program made, at its size,
 // and makes no window of its own; one that cannot be had is one line and code 2.
 TEST(EntryTest, AnotherProgramsWindowIsDrawnIntoOrRefused) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "under node the standard streams cannot be captured (dup2 onto them)";
+#endif
   struct Case {
     const char* line;
     bool offered;        // the desktop has the window the line names

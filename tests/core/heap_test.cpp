@@ -3,6 +3,7 @@
 // released by another thread goes back without touching the cache.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -46,7 +47,8 @@ TEST_F(HeapTest, BlocksOfEverySizeAreAlignedAndWhollyUsable) {
       SCOPED_TRACE(sizes[i]);
       round[i] = kxHeapAlloc(sizes[i]);
       ASSERT_NE(round[i], nullptr);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(round[i]) % 16, 0u);
+      // As malloc's: 16 bytes on x86-64, 8 on 32-bit WebAssembly.
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(round[i]) % alignof(std::max_align_t), 0u);
       std::memset(round[i], 0xA5, sizes[i]);
     }
     // Released last to first, so that each bin hands its blocks out again in the same order.
@@ -107,6 +109,9 @@ TEST_F(HeapTest, TrimGivesEveryCachedBlockBack) {
 }
 
 TEST_F(HeapTest, AnotherThreadAllocatesAndReleasesPastTheCache) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  GTEST_SKIP() << "a WebAssembly build without threads";
+#endif
   void* mine = kxHeapAlloc(40);
   void* theirs = nullptr;
   const uint64_t calls = kxHeapAllocations();

@@ -33,13 +33,16 @@ class MemTest : public ::testing::Test {
 
 TEST_F(MemTest, RequestsGoToTheSmallestClassThatHoldsThem) {
   // The smallest class carries a full pointer (its free-list link), so on 64-bit its blocks are
-  // 8 bytes and it also serves the requests of 5 to 8 bytes.
+  // 8 bytes and it also serves the requests of 5 to 8 bytes; on 32-bit (WebAssembly) they are 4
+  // bytes and those requests go to the 8-byte class.
   struct Case {
     uint32_t size;
     uint32_t blockSize;  // 0: from the general heap
     int pool;
   };
-  const Case cases[] = {{0, 8, 0},   {4, 8, 0},   {5, 8, 0},   {8, 8, 0},  {9, 12, 2},
+  constexpr uint32_t link = kxPool::kMinElementSize;
+  constexpr int eight = link == 8 ? 0 : 1;  // the first pool whose blocks hold 8 bytes
+  const Case cases[] = {{0, link, 0}, {4, link, 0}, {5, 8, eight}, {8, 8, eight}, {9, 12, 2},
                         {12, 12, 2}, {13, 16, 3}, {17, 20, 4}, {21, 24, 5}, {24, 24, 5},
                         {25, 32, 6}, {33, 64, 7}, {64, 64, 7}, {65, 0, -1}, {5000, 0, -1}};
   ASSERT_EQ(kxMemPools().Count(), 8u);
@@ -143,7 +146,7 @@ TEST_F(MemTest, StartRunsOnWithThePoolsMadeSoFar) {
   };
   const Case cases[] = {
       {1, true, 4, {0}, 0},
-      {7, true, 4, {8, 8, 12, 0}, 12},  // the fourth record is refused
+      {7, true, 4, {kxPool::kMinElementSize, 8, 12, 0}, 12},  // the fourth record is refused
       {2, false, 0, {8, 12, 16, 20, 24, 32, 64, 0}, 64},  // the first pool cannot be listed
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // The scheduler and main loop on the headless clock and queue: when callbacks are due, removal,
-// the busy mark and the idle sleep, mouse-move coalescing, quitting and stopping.
+// the busy mark and the idle sleep, mouse-move coalescing, quitting and stopping, and the loop
+// handed to a display host that runs the passes itself.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "core/heap.h"
 #include "core/scheduler.h"
+#include "platform/driver.h"
 #include "tests/support/headless_test.h"
 
 namespace {
@@ -227,6 +229,125 @@ TEST_F(SchedulerTest, ZeroSleepNeverSleeps) {
   kxRun(0);
   EXPECT_EQ(app.callTimes.size(), 3u);
   EXPECT_TRUE(headless::sleeps().empty());
+}
+
+// kxStep is one pass of kxRun, handed back to its caller: what a pass does, and whether the
+// loop is to go on after it.
+TEST_F(SchedulerTest, AStepIsOnePassAndSaysWhetherTheLoopGoesOn) {
+  struct Case {
+    const char* name;
+    int32_t delay;        // the callback's answer in the pass
+    bool stops;           // the callback sets the stop flag
+    bool quit;            // WM_QUIT is what waits in the queue, not two key messages
+    bool goesOn;          // kxStep's answer
+    size_t sleeps;        // idle sleeps in the pass
+    size_t dispatched;    // messages dispatched in the pass
+    uint32_t callbacks;   // callbacks left after the pass
+  };
+  const Case cases[] = {
+      {"idle", 10, false, false, true, 1, 1, 1},
+      {"busy", 0, false, false, true, 0, 1, 1},
+      {"stopped", 10, true, false, false, 1, 1, 1},  // the stop ends the loop after the sleep
+      {"quit", 10, false, true, false, 0, 1, 1},     // no sleep after a quit
+      {"removed", -1, false, false, true, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearAll();
+    if (c.quit) {
+      plPostQuitMessage(0);
+    } else {
+      post(PL_WM_KEYDOWN, 1);
+      post(PL_WM_KEYDOWN, 2);
+    }
+    kxAddCallback(new Probe(nullptr, [&c](Probe&) {
+      if (c.stops) kxStopRequested = true;
+      return c.delay;
+    }));
+    EXPECT_EQ(kxStep(1), c.goesOn);
+    EXPECT_EQ(headless::sleeps().size(), c.sleeps);
+    EXPECT_EQ(headless::dispatched().size(), c.dispatched);
+    // One message a pass: the second key waits.
+    EXPECT_EQ(headless::queueLength(), c.quit ? 0u : 1u);
+    EXPECT_EQ(kxCallbackList.Count(), c.callbacks);
+  }
+}
+
+// Passes made one by one with kxStep do what kxRun's loop does with the same passes: the same
+// ticks at the same times, the same sleeps and the same messages.
+// A display whose host runs the main loop: it keeps the pass it is given, and the test calls it
+// as the host would.
+bool (*hostedPass)(void*) = nullptr;
+void* hostedContext = nullptr;
+bool takeLoopForTheHost(bool (*pass)(void*), void* context) {
+  hostedPass = pass;
+  hostedContext = context;
+  return true;
+}
+
+// The three ways the passes run: kxRun's own loop, kxStep one by one, and the display host's
+// loop once kxRun has handed it over; all three run the same passes.
+enum class Loop { Run, Stepped, Hosted };
+
+TEST_F(SchedulerTest, StepsOneByOneAndTheHostsLoopRunAsTheLoopRuns) {
+  struct Record {
+    std::vector<int64_t> callTimes;
+    std::vector<uint32_t> sleeps;
+    std::vector<uint32_t> messages;
+    int passes = 0;
+  };
+  auto runWith = [](Loop loop) {
+    clearAll();
+    Record r;
+    TestApp app;
+    app.step = [](int call) {
+      headless::advanceCounter(call % 2 ? 3 * kTicksPerMs : 0);  // every other tick is long
+      if (call == 6) kxStopRequested = true;
+      return 4;
+    };
+    post(PL_WM_KEYDOWN, 1);
+    post(PL_WM_MOUSEMOVE, 2);
+    post(PL_WM_MOUSEMOVE, 3);
+    post(PL_WM_CHAR, 4);
+    if (loop == Loop::Stepped) {
+      do ++r.passes;
+      while (kxStep(1) && r.passes < 1000);  // a step that never says stop fails, not hangs
+    } else if (loop == Loop::Run) {
+      EXPECT_EQ(kxRun(1), 0);
+    } else {
+      const PlDriver& before = plDriver();
+      PlDriver host = before;
+      host.takeLoop = takeLoopForTheHost;
+      hostedPass = nullptr;
+      plUseDriver(&host);
+      EXPECT_EQ(kxRun(1), 0);
+      plUseDriver(&before);
+      EXPECT_TRUE(app.callTimes.empty()) << "a pass ran before the host called one";
+      EXPECT_NE(hostedPass, nullptr);
+      if (hostedPass) {
+        do ++r.passes;
+        while (hostedPass(hostedContext) && r.passes < 1000);
+      }
+    }
+    r.callTimes = app.callTimes;
+    r.sleeps = headless::sleeps();
+    for (const PlMessage& m : headless::dispatched()) r.messages.push_back(m.message);
+    return r;
+  };
+  const Record looped = runWith(Loop::Run), stepped = runWith(Loop::Stepped),
+               hosted = runWith(Loop::Hosted);
+  for (const Record* r : {&stepped, &hosted}) {
+    SCOPED_TRACE(r == &stepped ? "stepped" : "hosted");
+    EXPECT_EQ(r->callTimes, looped.callTimes);
+    EXPECT_EQ(r->sleeps, looped.sleeps);
+    EXPECT_EQ(r->messages, looped.messages);
+    EXPECT_EQ(r->passes, stepped.passes);
+  }
+  ASSERT_EQ(looped.callTimes.size(), 6u);
+  EXPECT_EQ(looped.messages, (std::vector<uint32_t>{PL_WM_KEYDOWN, PL_WM_MOUSEMOVE, PL_WM_CHAR}));
+  // Every pass but the six that ticked slept 1 ms; ticks come 4 ms apart, so the loop's passes
+  // are the steps counted.
+  EXPECT_EQ(static_cast<size_t>(stepped.passes), 6 + stepped.sleeps.size() - 3);
 }
 
 TEST_F(SchedulerTest, RemoveCallbacksTakesEveryCallbackOfTheObject) {

@@ -17,6 +17,8 @@ work=$2
 #   window  started, must show a visible window named "Orbwick"; closed through the window
 #           manager, must end with code 0
 #   runs    run to its end, must end with code 0; its output is in "$out"
+#   serves  started in a network namespace of its own, must serve the files of the folder after
+#           -d on http://localhost:8000/ within 30 s, as they are on disk; then stopped
 #   apt     an install runs as apt-get --simulate, which must succeed (nothing changes on this
 #           machine); a package file it installs, or a package a removal names, is installed
 #           into or removed from the throwaway root "$deb_root" with dpkg --root
@@ -38,6 +40,9 @@ commands() {
     'installed_in "$deb_root/usr" && shows_window "$deb_root/usr/bin/orbwick"'
   check apt 'sudo apt remove orbwick' '[ ! -e "$deb_root/usr/bin/orbwick" ]'
   check apt 'sudo apt install libegl1 libgl1-mesa-dri'
+  check runs 'make web' 'is_a text/html build-web/index.html &&
+    is_a application/wasm build-web/orbwick.wasm && grep -q orbwick.wasm build-web/orbwick.js'
+  check serves 'python3 -m http.server -d build-web'
   left_out 'make test' 'make bench' 'make package'
 }
 
@@ -66,6 +71,43 @@ is_a() {
     [ "$(file -b --mime-type "$file" 2>/dev/null)" = "$type" ] ||
       { echo "$file is not $type"; return 1; }
   done
+}
+
+# Runs command $1 (a static file server of the folder after -d on port 8000) in a network
+# namespace of its own, so that no other server on this machine is in the way, and fetches the
+# page and its files from it: each must be the file on disk, the module as application/wasm.
+serves_folder() {
+  local folder
+  folder=$(echo "$1" | sed -n 's/.* -d \([^ ]*\).*/\1/p')
+  [ -n "$folder" ] || { echo "no folder after -d in '$1'"; return 1; }
+  # shellcheck disable=SC2016  # expanded in the namespace's shell
+  unshare --map-root-user --net bash -c '
+    ip link set lo up || exit 1
+    setsid bash -c "$1" >"$3" 2>&1 &
+    server=$!
+    python3 -c "$4" "$2"
+    rc=$?
+    kill -- -"$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    exit "$rc"' serves "$1" "$folder" "$out" '
+import sys, time, urllib.request
+folder = sys.argv[1]
+deadline = time.time() + 30
+while True:
+    try:
+        urllib.request.urlopen("http://localhost:8000/", timeout=2).read()
+        break
+    except OSError:
+        if time.time() > deadline:
+            sys.exit("nothing answered on http://localhost:8000/ in 30 s")
+        time.sleep(0.2)
+for name, file in (("", "index.html"), ("orbwick.js", "orbwick.js"), ("orbwick.wasm", "orbwick.wasm")):
+    reply = urllib.request.urlopen("http://localhost:8000/" + name, timeout=10)
+    if reply.read() != open(folder + "/" + file, "rb").read():
+        sys.exit("http://localhost:8000/" + name + " is not " + folder + "/" + file)
+    if file.endswith(".wasm") and reply.headers["Content-Type"] != "application/wasm":
+        sys.exit(file + " came as " + str(reply.headers["Content-Type"]))
+'
 }
 
 # ---- running ---------------------------------------------------------------------------------
@@ -128,6 +170,9 @@ fi || fail "could not copy the tree"
 cd "$copy" || fail "no copy of the tree"
 # The user's environment: this test's home and X server, no Wayland, no make of the suite's own.
 export HOME=$home PATH="$home/.local/bin:$PATH" MANPAGER=cat MANWIDTH=100 JOBS=${JOBS:-2}
+# emscripten's C and C++ libraries, built once from its sources, are the same for the copy's
+# make web as for the tree's WebAssembly builds: the copy uses the tree's cache of them.
+export WASM_CACHE=$src/build-wasm/emcache
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER MAKEFLAGS MFLAGS MAKELEVEL
 out=$work/out
 start_x 1280x1024
@@ -184,6 +229,7 @@ for command in "${listed[@]}"; do
     runs) timeout 900 bash -c "$command" >"$out" 2>&1 </dev/null ||
       { cat "$out"; fail "'$command' failed"; } ;;
     apt) apt_step "$command" || fail "'$command' failed" ;;
+    serves) serves_folder "$command" || { cat "$out"; fail "'$command' did not serve its folder"; } ;;
   esac
   (eval "${check_of[$command]}") >"$tmp/check" 2>&1 ||
     fail "after '$command', this does not hold: ${check_of[$command]}

@@ -1,7 +1,9 @@
 // The frame outputs of orbwick-render: hash, state line, PNG and packing measures.
 #include "tools/render/outputs.h"
 
+#ifndef ORB_RENDER_NO_PICTURES
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -52,6 +54,7 @@ void appendList(std::string& line, const char* name, uint32_t count, Get get) {
   line += ']';
 }
 
+#ifndef ORB_RENDER_NO_PICTURES
 // libpng's errors come back as a false result with the system's reason, not as its own lines
 // on stderr.
 void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -78,6 +81,7 @@ bool writeRows(png_structp png, png_infop info, FILE* file, const kxSurface& sur
   png_write_end(png, nullptr);
   return true;
 }
+#endif
 
 }  // namespace
 
@@ -91,6 +95,7 @@ std::string stateLine(const DiscSet& discs, int64_t frame, bool withColours) {
   return line + "}";
 }
 
+#ifndef ORB_RENDER_NO_PICTURES
 bool writePng(const std::string& path, const kxSurface& surface, std::string* error) {
   return writeWholeFile(path, error, [&](FILE* file, std::string* why) {
     png_structp png =
@@ -105,6 +110,7 @@ bool writePng(const std::string& path, const kxSurface& surface, std::string* er
     return ok;
   });
 }
+#endif
 
 PackingMeasures measurePacking(const DiscSet& discs, int32_t width, int32_t height) {
   const uint32_t n = discs.discCount;

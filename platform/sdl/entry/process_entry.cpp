@@ -4,6 +4,7 @@
 // program's name), then ends the desktop model, which closes the display.
 #include <string>
 
+#include "platform/common/command_line.h"
 #include "platform/entry.h"
 #include "platform/sdl/signals.h"
 #include "platform/windows.h"
@@ -13,8 +14,7 @@ char module;  // its address is this process's instance handle
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  std::string commandLine = plCommandLineOf(argc, argv);
   sdlbackend::catchTerminationSignals();
   std::string refusal;
   if (!sdlbackend::readyToShow(&refusal)) {
