@@ -18,7 +18,7 @@
 
 // What the display is: bits per pixel of its screen (32 before it is open), its refresh rate
 // in hertz (0: unknown), the largest bitmap in bytes its pictures may come from (0: as large as
-// memory allows), and whether windows of other programs can be drawn into (see PlWindowSpec).
+// memory allows), and whether windows of other programs can be drawn into (see PlWindowPlan).
 struct PlDisplayInfo {
   int32_t depth;
   int32_t refreshHz;
@@ -32,7 +32,7 @@ struct PlDisplayInfo {
 // its programs), which its owner keeps showing, moving and sizing; the driver follows its size,
 // tells its end (Gone), and only lets it go when it is destroyed. The rectangle and frame fields
 // do not apply to it.
-struct PlWindowSpec {
+struct PlWindowPlan {
   const char* caption;
   PlRect outer;
   bool popup;       // no frame, no caption bar
@@ -101,7 +101,7 @@ struct PlDriver {
   void (*close)();
   PlDisplayInfo (*display)();
   // Windows, named by the model's handles.
-  bool (*createWindow)(PlWindow window, const PlWindowSpec& spec, std::string* problem);
+  bool (*createWindow)(PlWindow window, const PlWindowPlan& plan, std::string* problem);
   void (*destroyWindow)(PlWindow window);
   void (*showWindow)(PlWindow window, PlShow how);
   void (*placeWindow)(PlWindow window, const PlRect& outer);

@@ -27,7 +27,7 @@ bool refuse(std::string* why) { return why->assign("not available on this target
 bool open(std::string* problem) { return refuse(problem); }
 void close() {}
 PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }
-bool createWindow(PlWindow, const PlWindowSpec&, std::string* problem) { return refuse(problem); }
+bool createWindow(PlWindow, const PlWindowPlan&, std::string* problem) { return refuse(problem); }
 void destroyWindow(PlWindow) {}
 void showWindow(PlWindow, PlShow) {}
 void placeWindow(PlWindow, const PlRect&) {}

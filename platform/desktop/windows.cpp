@@ -64,10 +64,10 @@ WindowClass* findClass(const char* name) {
   return &cls->second;
 }
 
-// The driver makes (or takes) the system window of the spec, and the model its record: null,
+// The driver makes (or takes) the system window the plan asks for, and the model its record: null,
 // with the last error set, when the display cannot. A foreign window that cannot be had is no
 // such window, or one of a display without windows of other programs to draw into.
-PlWindow addWindow(const WindowClass& cls, const PlWindowSpec& spec, uint32_t style,
+PlWindow addWindow(const WindowClass& cls, const PlWindowPlan& plan, uint32_t style,
                    uint32_t exStyle) {
   std::string problem;
   if (!plDriver().open(&problem)) {
@@ -75,8 +75,8 @@ PlWindow addWindow(const WindowClass& cls, const PlWindowSpec& spec, uint32_t st
     return nullptr;
   }
   const PlWindow handle = reinterpret_cast<PlWindow>(nextHandle++);
-  if (!plDriver().createWindow(handle, spec, &problem)) {
-    const uint32_t code = !spec.foreign                    ? PL_ERROR_GEN_FAILURE
+  if (!plDriver().createWindow(handle, plan, &problem)) {
+    const uint32_t code = !plan.foreign                    ? PL_ERROR_GEN_FAILURE
                           : plDriver().display().otherWindows ? PL_ERROR_INVALID_WINDOW_HANDLE
                                                               : PL_ERROR_NOT_SUPPORTED;
     fail(code, problem);
@@ -86,13 +86,13 @@ PlWindow addWindow(const WindowClass& cls, const PlWindowSpec& spec, uint32_t st
   w = Window{};
   w.handle = handle;
   w.className = cls.name;
-  w.caption = spec.caption;
+  w.caption = plan.caption;
   w.style = style;
   w.exStyle = exStyle;
   w.procedure = cls.fields.procedure;
-  w.visible = spec.foreign;  // another program's window is shown by its owner
-  w.foreign = spec.foreign;
-  w.paced = spec.paced;
+  w.visible = plan.foreign;  // another program's window is shown by its owner
+  w.foreign = plan.foreign;
+  w.paced = plan.paced;
   const PlFrame f = frameOf(&w);
   w.reportedWidth = f.clientWidth;
   w.reportedHeight = f.clientHeight;
@@ -202,7 +202,7 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
   if (!cls) return nullptr;
   width = std::max(1, width);
   height = std::max(1, height);
-  const PlWindowSpec spec{caption ? caption : "",
+  const PlWindowPlan plan{caption ? caption : "",
                           PlRect{x, y, x + width, y + height},
                           (style & PL_WS_POPUP) != 0,
                           (style & kThickFrame) != 0,
@@ -210,15 +210,15 @@ PlWindow plCreateWindow(uint32_t exStyle, const char* className, const char* cap
                           pacingNewWindows(),
                           false,
                           0};
-  return addWindow(*cls, spec, style, exStyle);
+  return addWindow(*cls, plan, style, exStyle);
 }
 
 PlWindow plAttachWindow(const char* className, uint64_t systemId) {
   const WindowClass* cls = findClass(className);
   if (!cls) return nullptr;
-  const PlWindowSpec spec{"", PlRect{0, 0, 0, 0}, false, false, false, pacingNewWindows(),
+  const PlWindowPlan plan{"", PlRect{0, 0, 0, 0}, false, false, false, pacingNewWindows(),
                           true, systemId};
-  return addWindow(*cls, spec, 0, 0);
+  return addWindow(*cls, plan, 0, 0);
 }
 
 intptr_t plSetWindowUserData(PlWindow window, intptr_t value) {

@@ -31,13 +31,13 @@ bool open(std::string*) { return true; }
 void close() { windows.clear(); }
 PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }
 
-bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem) {
-  if (spec.foreign) {
+bool createWindow(PlWindow window, const PlWindowPlan& plan, std::string* problem) {
+  if (plan.foreign) {
     *problem = "The display in memory has no windows of other programs.";
     return false;
   }
   windows[window] =
-      Frame{spec.outer, spec.popup ? PlRect{0, 0, 0, 0} : frameInsets, false, false, {}, {}};
+      Frame{plan.outer, plan.popup ? PlRect{0, 0, 0, 0} : frameInsets, false, false, {}, {}};
   return true;
 }
 void destroyWindow(PlWindow window) { windows.erase(window); }

@@ -61,7 +61,7 @@ bool present(PlWindow window, const PlPicture& picture, const PlRect& source, in
              int32_t y);
 
 // ---- windows (windows.cpp) --------------------------------------------------------------------
-bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem);
+bool createWindow(PlWindow window, const PlWindowPlan& plan, std::string* problem);
 void destroyWindow(PlWindow window);
 void showWindow(PlWindow window, PlShow how);
 void placeWindow(PlWindow window, const PlRect& outer);

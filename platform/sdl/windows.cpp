@@ -86,11 +86,11 @@ Window* find(PlWindow window) {
 
 }  // namespace
 
-bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* problem) {
-  if (spec.foreign) {
-    SDL_Window* sdl = attachForeignWindow(spec.systemId, problem);
+bool createWindow(PlWindow handle, const PlWindowPlan& plan, std::string* problem) {
+  if (plan.foreign) {
+    SDL_Window* sdl = attachForeignWindow(plan.systemId, problem);
     if (!sdl) return false;
-    if (!preparePresenting(sdl, spec.paced, problem)) {
+    if (!preparePresenting(sdl, plan.paced, problem)) {
       endPresenting(sdl);
       SDL_DestroyWindow(sdl);  // lets it go: SDL destroys only the windows it made
       return false;
@@ -100,10 +100,10 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
     return true;
   }
   uint32_t flags = SDL_WINDOW_HIDDEN;
-  if (spec.popup) flags |= SDL_WINDOW_BORDERLESS;
-  if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (spec.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR;
-  const PlRect& o = spec.outer;
+  if (plan.popup) flags |= SDL_WINDOW_BORDERLESS;
+  if (plan.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (plan.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  const PlRect& o = plan.outer;
   // Until the frame is known the client stands in for the whole outer rectangle. A Wayland
   // compositor keeps the size a window first has, so there it starts at the size the estimated
   // frame leaves.
@@ -111,7 +111,7 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
   SDL_Window* sdl =
       faultHere("SDL_CreateWindow")
           ? nullptr
-          : SDL_CreateWindow(spec.caption, o.left + guess.left, o.top + guess.top,
+          : SDL_CreateWindow(plan.caption, o.left + guess.left, o.top + guess.top,
                              std::max(1, o.right - o.left - guess.left - guess.right),
                              std::max(1, o.bottom - o.top - guess.top - guess.bottom), flags);
   if (!sdl) {
@@ -119,7 +119,7 @@ bool createWindow(PlWindow handle, const PlWindowSpec& spec, std::string* proble
     return false;
   }
   // A window that could never show its picture is not made at all.
-  if (!preparePresenting(sdl, spec.paced, problem)) {
+  if (!preparePresenting(sdl, plan.paced, problem)) {
     endPresenting(sdl);
     SDL_DestroyWindow(sdl);
     return false;

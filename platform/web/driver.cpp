@@ -36,8 +36,8 @@ void close() { canvasWindow = nullptr; }
 // The refresh rate is the page's own: its refresh runs the passes, so none is told here.
 PlDisplayInfo display() { return PlDisplayInfo{32, 0, 0, false}; }
 
-bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem) {
-  if (spec.foreign) {
+bool createWindow(PlWindow window, const PlWindowPlan& plan, std::string* problem) {
+  if (plan.foreign) {
     *problem = "A page has no windows of other programs.";
     return false;
   }

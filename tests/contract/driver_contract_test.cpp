@@ -41,8 +41,8 @@ class DriverContract : public ::testing::Test {
   PlWindow make(const PlRect& outer, bool popup, bool paced = false) {
     const PlWindow w = nextWindow();
     std::string problem;
-    const PlWindowSpec spec{"Orbwick driver contract", outer, popup, !popup, false, paced, false, 0};
-    EXPECT_TRUE(driver().createWindow(w, spec, &problem)) << problem;
+    const PlWindowPlan plan{"Orbwick driver contract", outer, popup, !popup, false, paced, false, 0};
+    EXPECT_TRUE(driver().createWindow(w, plan, &problem)) << problem;
     made.push_back(w);
     return w;
   }
@@ -170,8 +170,8 @@ TEST_F(DriverContract, AnotherProgramsWindowIsTakenWhereTheDisplayHasThem) {
     SCOPED_TRACE(c.what);
     const PlWindow w = nextWindow();
     std::string problem;
-    const PlWindowSpec spec{"", PlRect{0, 0, 0, 0}, false, false, false, false, true, c.id};
-    ASSERT_EQ(driver().createWindow(w, spec, &problem), c.taken) << problem;
+    const PlWindowPlan plan{"", PlRect{0, 0, 0, 0}, false, false, false, false, true, c.id};
+    ASSERT_EQ(driver().createWindow(w, plan, &problem), c.taken) << problem;
     if (!c.taken) {
       EXPECT_FALSE(problem.empty()) << "the reason";
       continue;
@@ -191,7 +191,7 @@ TEST_F(DriverContract, AnotherProgramsWindowIsTakenWhereTheDisplayHasThem) {
     driver().destroyWindow(w);  // lets it go: it can be taken again
     drain();
     const PlWindow again = nextWindow();
-    ASSERT_TRUE(driver().createWindow(again, spec, &problem)) << problem;
+    ASSERT_TRUE(driver().createWindow(again, plan, &problem)) << problem;
     made.push_back(again);
   }
 }

@@ -171,17 +171,17 @@ PlDisplayInfo display() {
 }
 
 // A window of another program is a popup window of the driver's at its rectangle.
-bool createWindow(PlWindow window, const PlWindowSpec& spec, std::string* problem) {
-  if (!spec.foreign) return inner().createWindow(window, spec, problem);
-  auto it = state().foreign.find(spec.systemId);
+bool createWindow(PlWindow window, const PlWindowPlan& plan, std::string* problem) {
+  if (!plan.foreign) return inner().createWindow(window, plan, problem);
+  auto it = state().foreign.find(plan.systemId);
   if (it == state().foreign.end()) {
     char text[64];
     std::snprintf(text, sizeof text, "The display has no window 0x%llx.",
-                  static_cast<unsigned long long>(spec.systemId));
+                  static_cast<unsigned long long>(plan.systemId));
     *problem = text;
     return false;
   }
-  PlWindowSpec own = spec;
+  PlWindowPlan own = plan;
   own.outer = it->second;
   own.popup = true;
   own.foreign = false;
